@@ -1,0 +1,27 @@
+#include "app/client.h"
+
+#include "app/host.h"
+#include "display/log_files.h"
+#include "display/output_pipeline.h"
+#include "input/command_processor.h"
+#include "notify/sound_events.h"
+#include "plugins/plugins.h"
+#include "protocol/dispatcher.h"
+#include "protocol/server_link.h"
+#include "transfer/transfers.h"
+
+TClient::TClient(IHost& host)
+    : m_host(host), m_windows([&host] { return host.CreateOutputView(); }),
+      m_output(std::make_unique<TOutputPipeline>(*this)), m_logs(std::make_unique<TLogFiles>(*this)),
+      m_dispatcher(std::make_unique<TDispatcher>(*this)), m_link(std::make_unique<TServerLink>(*this)),
+      m_commands(std::make_unique<TCommandProcessor>(*this)), m_transfers(std::make_unique<TTransfers>(*this)),
+      m_sounds(std::make_unique<TSoundEvents>(*this)), m_plugins(std::make_unique<TPlugins>(*this)) {}
+
+TClient::~TClient() = default;
+
+void TClient::CreateServerWindow() {
+    if (m_windows.Count() == 0)
+        m_windows.Create(ServerWindowName());
+}
+
+std::string TClient::ServerWindowName() const { return ::ServerWindowName(m_settings); }

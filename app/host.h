@@ -1,0 +1,40 @@
+#pragma once
+// What the logic needs of the main window and the desktop: the input line, focus and foreground
+// queries, modal questions, views. The Qt main window implements it; tests use FakeHost
+// (tests/support/fake_host.h), which answers questions from a script and records requests.
+// Each subsystem adds the calls it needs in its own section.
+#include "display/output_view.h"
+
+#include <memory>
+#include <string>
+
+enum class TAnswer { Yes, No, Ok, Cancel };
+enum class TQuestionKind { YesNo, OkCancel, YesNoCancel };
+
+class IHost {
+public:
+    virtual ~IHost() = default;
+
+    // --- windows and display ---
+    virtual std::unique_ptr<IOutputView> CreateOutputView() = 0;
+    // The input line (Memo2), as Windows-1251 bytes.
+    virtual std::string InputLineText() const = 0;
+    virtual void SetInputLineText(const std::string& text) = 0;
+    virtual void FocusInputLine() = 0;
+    // The main window is the desktop's foreground window.
+    virtual bool IsForeground() const = 0;
+    // The main window sits minimised in the tray.
+    virtual bool InTray() const = 0;
+    // Runs pending user-interface events (long channel lists, paced sends).
+    virtual void ProcessEvents() = 0;
+    virtual bool FindDialogShowing() const { return false; }
+    virtual bool SendWindowExists() const { return false; }
+
+    // --- questions and messages ---
+    virtual TAnswer Ask(const std::string& caption, const std::string& text, TQuestionKind kind) = 0;
+
+    // --- notifications ---
+    virtual void ShowPopup(const std::string& title, const std::string& text, const std::string& timeMask,
+                           int kind) = 0;
+    virtual void StartTrayBlinking() = 0;
+};

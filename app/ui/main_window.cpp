@@ -1,0 +1,154 @@
+#include "app/ui/main_window.h"
+
+#include "app/client.h"
+#include "config/text_codec.h"
+#include "display/output_pipeline.h"
+#include "display/ui/rich_output_view.h"
+#include "input/command_processor.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace {
+
+// The input line: Enter submits, everything else edits.
+class InputLine : public QPlainTextEdit {
+public:
+    std::function<void()> Submit;
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & Qt::ControlModifier)) {
+            if (Submit)
+                Submit();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(e);
+    }
+};
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle(kProgramTitle);
+    m_client = std::make_unique<TClient>(*this);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_tabBar = new QTabBar(central);
+    m_tabBar->setObjectName("PageControl1");
+    m_pages = new QStackedWidget(central);
+    auto* input = new InputLine(central);
+    input->setObjectName("Memo2");
+    input->setFixedHeight(input->fontMetrics().lineSpacing() + 12);
+    input->setLineWrapMode(QPlainTextEdit::NoWrap);
+    input->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    input->Submit = [this] { SubmitInput(); };
+    m_input = input;
+    layout->addWidget(m_tabBar);
+    layout->addWidget(m_pages, 1);
+    layout->addWidget(m_input);
+    setCentralWidget(central);
+
+    BuildMenus();
+    BuildStatusBar();
+    WireModel();
+    m_client->CreateServerWindow();
+    resize(m_client->Settings().Width, m_client->Settings().Height);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildMenus() {
+    m_fileMenu = menuBar()->addMenu(tr("&File"));
+    m_viewMenu = menuBar()->addMenu(tr("&View"));
+    m_commandsMenu = menuBar()->addMenu(tr("&Commands"));
+    QAction* exit = m_fileMenu->addAction(tr("Exit"));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+}
+
+void TForm1::BuildStatusBar() {
+    static const int widths[5] = {27, 150, 150, 200, 300};
+    for (int i = 0; i < 5; ++i) {
+        m_panels[i] = new QLabel(this);
+        m_panels[i]->setFixedWidth(widths[i]);
+        statusBar()->addWidget(m_panels[i]);
+    }
+    m_panels[1]->setText(" Disconnected");
+}
+
+void TForm1::WireModel() {
+    auto& w = m_client->Windows();
+    connect(&w, &TChatWindows::WindowCreated, this, [this, &w](int index) {
+        auto* view = dynamic_cast<TMyRichEdit*>(w.At(index).OutputView.get());
+        m_pages->insertWidget(index, view);
+        m_tabBar->insertTab(index, ToQt(w.At(index).WindowName));
+    });
+    connect(&w, &TChatWindows::WindowDestroyed, this, [this, &w](int index) {
+        QWidget* page = m_pages->widget(index);
+        m_pages->removeWidget(page);
+        m_tabBar->removeTab(index);
+        // The model frees the view right after this signal; detach it from Qt's ownership first.
+        if (page)
+            page->setParent(nullptr);
+    });
+    connect(&w, &TChatWindows::ActiveChanged, this, [this](int index) {
+        m_tabBar->setCurrentIndex(index);
+        m_pages->setCurrentIndex(index);
+    });
+    connect(&w, &TChatWindows::CaptionChanged, this,
+            [this, &w](int index) { m_tabBar->setTabText(index, ToQt(w.At(index).WindowName)); });
+    connect(m_tabBar, &QTabBar::currentChanged, this, [this, &w](int index) {
+        if (index >= 0 && index != w.ActiveIndex()) {
+            w.SetActive(index);
+            if (index > 0)
+                m_client->ActiveWindowName = w.At(index).WindowName;
+        }
+        m_pages->setCurrentIndex(index);
+    });
+}
+
+void TForm1::SubmitInput() {
+    std::string line = FromQt(m_input->toPlainText());
+    m_input->clear();
+    m_client->Commands().SubmitInputLine(line);
+}
+
+std::unique_ptr<IOutputView> TForm1::CreateOutputView() {
+    auto v = std::make_unique<TMyRichEdit>();
+    v->SetWordWrap(m_client ? m_client->Settings().Wordwrap : true);
+    return v;
+}
+
+std::string TForm1::InputLineText() const { return FromQt(m_input->toPlainText()); }
+void TForm1::SetInputLineText(const std::string& text) { m_input->setPlainText(ToQt(text)); }
+void TForm1::FocusInputLine() { m_input->setFocus(); }
+bool TForm1::IsForeground() const { return isActiveWindow(); }
+void TForm1::ProcessEvents() { QApplication::processEvents(); }
+
+TAnswer TForm1::Ask(const std::string& caption, const std::string& text, TQuestionKind kind) {
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    if (kind == TQuestionKind::OkCancel)
+        buttons = QMessageBox::Ok | QMessageBox::Cancel;
+    else if (kind == TQuestionKind::YesNoCancel)
+        buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    QMessageBox box(QMessageBox::Question, ToQt(caption), ToQt(text), buttons, this);
+    box.setTextFormat(Qt::PlainText);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return TAnswer::Yes;
+    case QMessageBox::Ok: return TAnswer::Ok;
+    case QMessageBox::Cancel: return TAnswer::Cancel;
+    default: return TAnswer::No;
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+// What the display logic needs of an output view. The Qt implementation sits over QTextEdit
+// (display/ui/rich_output_view); MemoryOutputView keeps text and per-character formats for tests.
+#include <cstdint>
+#include <string>
+
+// 0xRRGGBB
+using TRgb = uint32_t;
+inline constexpr int64_t kNoColor = -1;
+
+struct TFontStyle {
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    bool StrikeOut = false;
+    bool operator==(const TFontStyle&) const = default;
+};
+
+struct TCharFormat {
+    TRgb Foreground = 0;
+    int64_t Background = kNoColor; // kNoColor: the view's own background
+    TFontStyle Style;
+    bool operator==(const TCharFormat&) const = default;
+};
+
+struct TViewFont {
+    std::string Name = "Lucida Console";
+    int Size = 9;
+    int Charset = 1;
+    TFontStyle Style;
+};
+
+class IOutputView {
+public:
+    virtual ~IOutputView() = default;
+
+    // Number of characters, line breaks counted as one character each.
+    virtual int Length() const = 0;
+    // Adds text (Windows-1251 bytes, no line break inside) followed by a line break, in the given
+    // format; the new line starts at the Length() seen before the call.
+    virtual void AppendLine(const std::string& text, const TCharFormat& format) = 0;
+    // Re-formats characters [start, start+count) of the whole text.
+    virtual void FormatRange(int start, int count, const TCharFormat& format) = 0;
+    virtual void Clear() = 0;
+    virtual std::string Text() const = 0;
+
+    virtual void SetFont(const TViewFont& font) = 0;
+    virtual void SetColors(TRgb text, TRgb background) = 0;
+    virtual TRgb BackgroundColor() const = 0;
+    virtual void SetWordWrap(bool on) = 0;
+
+    virtual bool CaretAtEnd() const = 0;
+    virtual void MoveCaretToEnd() = 0;
+    virtual void MoveCaretBack(int chars) = 0;
+    virtual void ScrollToBottom() = 0;
+};
