@@ -1,6 +1,7 @@
 #include "app/ui/main_window.h"
 
 #include "app/client.h"
+#include "app/ui/install.h"
 #include "config/text_codec.h"
 #include "display/output_pipeline.h"
 #include "display/ui/rich_output_view.h"
@@ -12,15 +13,14 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QStackedWidget>
 #include <QStatusBar>
-#include <QTabBar>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
 
 // The input line: Enter submits, everything else edits.
-class InputLine : public QPlainTextEdit {
+class TInputMemo : public QPlainTextEdit {
 public:
     std::function<void()> Submit;
     using QPlainTextEdit::QPlainTextEdit;
@@ -46,24 +46,22 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_tabBar = new QTabBar(central);
-    m_tabBar->setObjectName("PageControl1");
-    m_pages = new QStackedWidget(central);
-    auto* input = new InputLine(central);
+    m_tabArea = new QVBoxLayout();
+    m_tabArea->setContentsMargins(0, 0, 0, 0);
+    auto* input = new TInputMemo(central);
     input->setObjectName("Memo2");
     input->setFixedHeight(input->fontMetrics().lineSpacing() + 12);
     input->setLineWrapMode(QPlainTextEdit::NoWrap);
     input->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     input->Submit = [this] { SubmitInput(); };
     m_input = input;
-    layout->addWidget(m_tabBar);
-    layout->addWidget(m_pages, 1);
+    layout->addLayout(m_tabArea, 1);
     layout->addWidget(m_input);
     setCentralWidget(central);
 
     BuildMenus();
     BuildStatusBar();
-    WireModel();
+    InstallSubsystems();
     m_client->CreateServerWindow();
     resize(m_client->Settings().Width, m_client->Settings().Height);
 }
@@ -74,8 +72,11 @@ void TForm1::BuildMenus() {
     m_fileMenu = menuBar()->addMenu(tr("&File"));
     m_viewMenu = menuBar()->addMenu(tr("&View"));
     m_commandsMenu = menuBar()->addMenu(tr("&Commands"));
-    QAction* exit = m_fileMenu->addAction(tr("Exit"));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
+    m_languageMenu = menuBar()->addMenu(tr("&Language"));
+    m_helpMenu = menuBar()->addMenu(tr("&Help"));
+    m_toolBar = addToolBar(tr("Toolbar"));
+    m_toolBar->setObjectName("ToolBar1");
+    m_toolBar->setMovable(false);
 }
 
 void TForm1::BuildStatusBar() {
@@ -88,35 +89,16 @@ void TForm1::BuildStatusBar() {
     m_panels[1]->setText(" Disconnected");
 }
 
-void TForm1::WireModel() {
-    auto& w = m_client->Windows();
-    connect(&w, &TChatWindows::WindowCreated, this, [this, &w](int index) {
-        auto* view = dynamic_cast<TMyRichEdit*>(w.At(index).OutputView.get());
-        m_pages->insertWidget(index, view);
-        m_tabBar->insertTab(index, ToQt(w.At(index).WindowName));
-    });
-    connect(&w, &TChatWindows::WindowDestroyed, this, [this, &w](int index) {
-        QWidget* page = m_pages->widget(index);
-        m_pages->removeWidget(page);
-        m_tabBar->removeTab(index);
-        // The model frees the view right after this signal; detach it from Qt's ownership first.
-        if (page)
-            page->setParent(nullptr);
-    });
-    connect(&w, &TChatWindows::ActiveChanged, this, [this](int index) {
-        m_tabBar->setCurrentIndex(index);
-        m_pages->setCurrentIndex(index);
-    });
-    connect(&w, &TChatWindows::CaptionChanged, this,
-            [this, &w](int index) { m_tabBar->setTabText(index, ToQt(w.At(index).WindowName)); });
-    connect(m_tabBar, &QTabBar::currentChanged, this, [this, &w](int index) {
-        if (index >= 0 && index != w.ActiveIndex()) {
-            w.SetActive(index);
-            if (index > 0)
-                m_client->ActiveWindowName = w.At(index).WindowName;
-        }
-        m_pages->setCurrentIndex(index);
-    });
+// Each subsystem installs its widgets, menu items and toolbar buttons here, in menu order.
+void TForm1::InstallSubsystems() {
+    InstallDisplayUi(*this);
+    InstallConnectionUi(*this);
+    InstallInputUi(*this);
+    InstallTransferUi(*this);
+    InstallConfigUi(*this);
+    InstallNotifyUi(*this);
+    InstallPluginsUi(*this);
+    InstallShellUi(*this);
 }
 
 void TForm1::SubmitInput() {

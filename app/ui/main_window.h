@@ -6,11 +6,11 @@
 #include <QMainWindow>
 #include <memory>
 
-class QTabBar;
-class QStackedWidget;
 class QPlainTextEdit;
 class QLabel;
 class QMenu;
+class QToolBar;
+class QVBoxLayout;
 class TClient;
 
 class TForm1 : public QMainWindow, public IHost {
@@ -33,24 +33,32 @@ public:
     void ShowPopup(const std::string&, const std::string&, const std::string&, int) override {}
     void StartTrayBlinking() override {}
 
-    // Menus of the menu bar, for the subsystems that add their items.
+    // The places each subsystem's widgets and menu items go (see InstallSubsystems).
     QMenu* FileMenu() const { return m_fileMenu; }
     QMenu* ViewMenu() const { return m_viewMenu; }
     QMenu* CommandsMenu() const { return m_commandsMenu; }
+    QMenu* LanguageMenu() const { return m_languageMenu; }
+    QMenu* HelpMenu() const { return m_helpMenu; }
+    QToolBar* ToolBar() const { return m_toolBar; }
+    // The area above (or below) the input line that holds the tabs.
+    QVBoxLayout* TabArea() const { return m_tabArea; }
+    QPlainTextEdit* InputLine() const { return m_input; }
     QLabel* StatusPanel(int i) const { return m_panels[i]; }
 
 private:
     void BuildMenus();
     void BuildStatusBar();
-    void WireModel();
+    void InstallSubsystems();
     void SubmitInput();
 
     std::unique_ptr<TClient> m_client;
-    QTabBar* m_tabBar = nullptr;
-    QStackedWidget* m_pages = nullptr;
+    QVBoxLayout* m_tabArea = nullptr;
     QPlainTextEdit* m_input = nullptr;
     QMenu* m_fileMenu = nullptr;
     QMenu* m_viewMenu = nullptr;
     QMenu* m_commandsMenu = nullptr;
+    QMenu* m_languageMenu = nullptr;
+    QMenu* m_helpMenu = nullptr;
+    QToolBar* m_toolBar = nullptr;
     QLabel* m_panels[5] = {};
 };

@@ -1,0 +1,7 @@
+#include "app/ui/install.h"
+#include "app/ui/main_window.h"
+#include "display/ui/tabs_view.h"
+
+#include <QVBoxLayout>
+
+void InstallDisplayUi(TForm1& form) { form.TabArea()->addWidget(new TTabsView(form.Client(), &form)); }

@@ -1,0 +1,4 @@
+#include "app/ui/install.h"
+#include "app/ui/main_window.h"
+
+void InstallNotifyUi(TForm1& form) {}
