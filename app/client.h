@@ -44,6 +44,8 @@ public:
 
     // Window state shared by the Parts.
     std::string ActiveWindowName;
+    // The nickname or channel the last context menu was opened for.
+    std::string MenuNick;
     int PendingFocusIndex = 0;
     qint64 SelectingSince = -1;
 

@@ -6,3 +6,7 @@ void TPlugins::NotifyPlugins(const std::string& text, const std::string& target,
         RecentEvents.erase(RecentEvents.begin());
     RecentEvents.push_back({text, target, sender, ownNick, command, prefix});
 }
+
+// Placeholders until plugins can be loaded.
+void TPlugins::EnablePluginByName(const std::string&) {}
+void TPlugins::DisablePluginByName(const std::string&) {}

@@ -17,6 +17,9 @@ public:
     void NotifyPlugins(const std::string& text, const std::string& target, const std::string& sender,
                        const std::string& ownNick, const std::string& command, const std::string& prefix);
     bool Busy() const { return m_busy; }
+    // Switch one plugin on or off by its name without the extension.
+    void EnablePluginByName(const std::string& name);
+    void DisablePluginByName(const std::string& name);
     // Re-enable the plugins of LastPlugins (the welcome reply does this).
     void ReenablePlugins() { ++m_reenableCalls; }
 

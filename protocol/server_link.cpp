@@ -1,5 +1,7 @@
 #include "protocol/server_link.h"
 
+#include "app/client.h"
+
 std::string CleanProtocolLine(const std::string& line) {
     std::string out;
     out.reserve(line.size());
@@ -17,3 +19,8 @@ bool TServerLink::WriteLine(const std::string& line) {
 }
 
 bool TServerLink::IsConnected() const { return static_cast<bool>(m_sink); }
+
+// Placeholders until the connection arrives.
+void TServerLink::Connect1Click() {}
+void TServerLink::Disconnect() { m_client.State().Connected = false; }
+std::string TServerLink::ReadBufferedInput() { return {}; }

@@ -15,6 +15,12 @@ public:
     // Returns false when there is no connection or the write failed.
     bool WriteLine(const std::string& line);
     bool IsConnected() const;
+    // The "Connect" / "Disconnect" command.
+    void Connect1Click();
+    // Closes the connection; the disconnection handling follows.
+    void Disconnect();
+    // Takes what the server has sent and nobody has read yet; empty when nothing has arrived.
+    std::string ReadBufferedInput();
 
     // Tests replace the socket by a sink that receives every line as it would go out (without CR LF).
     using Sink = std::function<bool(const std::string&)>;

@@ -24,6 +24,8 @@ public:
     void OpenReceiveWindow();
     void AcceptResume();
     void ResumeReceive();
+    // Shows the send and receive windows that were hidden during a transfer.
+    void RestoreTransferWindows();
 
     // Boundary bookkeeping for tests until the windows arrive.
     int OpenReceiveCalls = 0, AcceptResumeCalls = 0, ResumeReceiveCalls = 0;

@@ -17,27 +17,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-namespace {
-
-// The input line: Enter submits, everything else edits.
-class TInputMemo : public QPlainTextEdit {
-public:
-    std::function<void()> Submit;
-    using QPlainTextEdit::QPlainTextEdit;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override {
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & Qt::ControlModifier)) {
-            if (Submit)
-                Submit();
-            return;
-        }
-        QPlainTextEdit::keyPressEvent(e);
-    }
-};
-
-} // namespace
-
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(kProgramTitle);
     m_client = std::make_unique<TClient>(*this);
@@ -48,12 +27,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     layout->setSpacing(0);
     m_tabArea = new QVBoxLayout();
     m_tabArea->setContentsMargins(0, 0, 0, 0);
-    auto* input = new TInputMemo(central);
+    // Its keys (Enter, history, formatting codes, paste) are handled by the input subsystem.
+    auto* input = new QPlainTextEdit(central);
     input->setObjectName("Memo2");
     input->setFixedHeight(input->fontMetrics().lineSpacing() + 12);
     input->setLineWrapMode(QPlainTextEdit::NoWrap);
     input->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    input->Submit = [this] { SubmitInput(); };
     m_input = input;
     layout->addLayout(m_tabArea, 1);
     layout->addWidget(m_input);
@@ -99,12 +78,6 @@ void TForm1::InstallSubsystems() {
     InstallNotifyUi(*this);
     InstallPluginsUi(*this);
     InstallShellUi(*this);
-}
-
-void TForm1::SubmitInput() {
-    std::string line = FromQt(m_input->toPlainText());
-    m_input->clear();
-    m_client->Commands().SubmitInputLine(line);
 }
 
 std::unique_ptr<IOutputView> TForm1::CreateOutputView() {

@@ -49,7 +49,6 @@ private:
     void BuildMenus();
     void BuildStatusBar();
     void InstallSubsystems();
-    void SubmitInput();
 
     std::unique_ptr<TClient> m_client;
     QVBoxLayout* m_tabArea = nullptr;

@@ -1,0 +1,41 @@
+#include "input/quick_entry.h"
+
+#include "app/client.h"
+#include "config/settings.h"
+#include "config/text_util.h"
+
+int ApplyQuickServerEntry(TClient& client, const std::string& text) {
+    std::string a = NormalizeServerAddress(text);
+    if (a.empty())
+        return 0;
+    auto& s = client.Settings();
+    int found = -1;
+    for (size_t i = 0; i < s.Servers.size(); ++i)
+        if (SameText(s.Servers[i], a)) {
+            found = static_cast<int>(i);
+            break;
+        }
+    if (found >= 0) {
+        s.ActiveServer = found;
+    } else {
+        s.Servers.push_back(a);
+        s.ActiveServer = static_cast<int>(s.Servers.size()) - 1;
+        s.ServerCount += 1;
+    }
+    if (client.Windows().Count() > 0)
+        client.Windows().SetCaption(0, client.ServerWindowName());
+    return client.State().Connected || client.State().Connecting ? 2 : 1;
+}
+
+void ApplyQuickTargetEntry(TClient& client, const std::string& text) { client.ActiveWindowName = text; }
+
+int StatusPanelAt(int x, int left) {
+    constexpr int w0 = 27, w1 = 150, w2 = 150;
+    if (x <= left + w0)
+        return 0;
+    if (x <= left + w0 + w1)
+        return 1;
+    if (x <= left + w0 + w1 + w2)
+        return 2;
+    return 3;
+}
