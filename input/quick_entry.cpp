@@ -29,13 +29,14 @@ int ApplyQuickServerEntry(TClient& client, const std::string& text) {
 
 void ApplyQuickTargetEntry(TClient& client, const std::string& text) { client.ActiveWindowName = text; }
 
-int StatusPanelAt(int x, int left) {
-    constexpr int w0 = 27, w1 = 150, w2 = 150;
-    if (x <= left + w0)
-        return 0;
-    if (x <= left + w0 + w1)
-        return 1;
-    if (x <= left + w0 + w1 + w2)
-        return 2;
+int StatusPanelAt(int x, const std::array<int, 3>& rightEdges) {
+    for (int i = 0; i < 3; ++i)
+        if (x <= rightEdges[static_cast<size_t>(i)])
+            return i;
     return 3;
+}
+
+std::array<int, 3> FixedPanelRightEdges(int left) {
+    constexpr int w0 = 27, w1 = 150, w2 = 150;
+    return {left + w0, left + w0 + w1, left + w0 + w1 + w2};
 }

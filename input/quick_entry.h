@@ -1,6 +1,7 @@
 #pragma once
 // The quick-entry window's rules (server address or target name) and the status bar panel a
 // double-click lands on.
+#include <array>
 #include <string>
 
 class TClient;
@@ -13,6 +14,8 @@ int ApplyQuickServerEntry(TClient& client, const std::string& text);
 // Mode 1: the typed text becomes the target of plain text, as typed.
 void ApplyQuickTargetEntry(TClient& client, const std::string& text);
 
-// The status bar panel under the mouse: x is the mouse's screen x, left the main window's left
-// edge; panels 0, 1 and 2 are 27, 150 and 150 pixels wide, anything beyond is 3.
-int StatusPanelAt(int x, int left);
+// The status bar panel under the mouse, from the screen x of the mouse and the right edges of
+// panels 0, 1 and 2: the first panel whose right edge is not left of x, else 3 (beyond them).
+int StatusPanelAt(int x, const std::array<int, 3>& rightEdges);
+// The right edges of panels 27, 150 and 150 pixels wide that start at left.
+std::array<int, 3> FixedPanelRightEdges(int left);

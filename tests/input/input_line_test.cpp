@@ -107,12 +107,13 @@ TEST_F(InputTest, QuickServerEntry) {
 }
 
 TEST(StatusBar, PanelUnderTheMouse) {
-    EXPECT_EQ(StatusPanelAt(100 + 27, 100), 0);
-    EXPECT_EQ(StatusPanelAt(100 + 28, 100), 1);
-    EXPECT_EQ(StatusPanelAt(100 + 177, 100), 1);
-    EXPECT_EQ(StatusPanelAt(100 + 178, 100), 2);
-    EXPECT_EQ(StatusPanelAt(100 + 327, 100), 2);
-    EXPECT_EQ(StatusPanelAt(100 + 328, 100), 3);
+    const auto edges = FixedPanelRightEdges(100);
+    EXPECT_EQ(StatusPanelAt(100 + 27, edges), 0);
+    EXPECT_EQ(StatusPanelAt(100 + 28, edges), 1);
+    EXPECT_EQ(StatusPanelAt(100 + 177, edges), 1);
+    EXPECT_EQ(StatusPanelAt(100 + 178, edges), 2);
+    EXPECT_EQ(StatusPanelAt(100 + 327, edges), 2);
+    EXPECT_EQ(StatusPanelAt(100 + 328, edges), 3);
 }
 
 } // namespace

@@ -1,0 +1,63 @@
+#pragma once
+// The real main window with a recording line sink, connected, its input line focused.
+#include "app/client.h"
+#include "app/ui/main_window.h"
+#include "config/text_codec.h"
+#include "input/command_processor.h"
+#include "protocol/server_link.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+class InputUiTest : public ::testing::Test {
+protected:
+    InputUiTest() {
+        form = std::make_unique<TForm1>();
+        Client().Link().SetTestSink([this](const std::string& line) {
+            Sent.push_back(line);
+            return true;
+        });
+        Client().State().Connected = true;
+        Client().State().CtcpPingCookie = "123456789";
+        Client().Commands().QuitWaitMs = 20;
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        Input()->setFocus();
+        QApplication::processEvents();
+    }
+
+    TClient& Client() { return form->Client(); }
+    QPlainTextEdit* Input() { return form->InputLine(); }
+    std::string InputText() { return FromQt(Input()->toPlainText()); }
+    void SetInput(const std::string& text, int caret = -1) {
+        Input()->setPlainText(ToQt(text));
+        QTextCursor c = Input()->textCursor();
+        c.setPosition(caret < 0 ? static_cast<int>(text.size()) : caret);
+        Input()->setTextCursor(c);
+    }
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(Input(), key, mods); }
+
+    // Runs action once the next modal window is up, with that window; gives up after 5 s.
+    static void WhenModal(std::function<void(QWidget*)> action) {
+        auto start = std::make_shared<QElapsedTimer>();
+        start->start();
+        auto poll = std::make_shared<std::function<void()>>();
+        *poll = [action, start, poll] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                action(w);
+                return;
+            }
+            if (start->elapsed() < 5000)
+                QTimer::singleShot(10, *poll);
+        };
+        QTimer::singleShot(0, *poll);
+    }
+
+    std::unique_ptr<TForm1> form;
+    std::vector<std::string> Sent;
+};
