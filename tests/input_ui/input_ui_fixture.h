@@ -7,12 +7,34 @@
 #include "protocol/server_link.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+
+// Runs action once the next modal window is up, with that window; gives up after 5 s or when
+// context (the test's main window) goes away, so no later test sees a stale action.
+inline void WhenModal(QObject* context, std::function<void(QWidget*)> action) {
+    auto start = std::make_shared<QElapsedTimer>();
+    start->start();
+    auto poll = std::make_shared<std::function<void()>>();
+    std::weak_ptr<std::function<void()>> weak = poll;
+    *poll = [action, start, weak, context] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            action(w);
+            return;
+        }
+        if (start->elapsed() < 5000)
+            QTimer::singleShot(10, context, [self] { (*self)(); });
+    };
+    QTimer::singleShot(0, context, [poll] { (*poll)(); });
+}
 
 class InputUiTest : public ::testing::Test {
 protected:
@@ -41,22 +63,7 @@ protected:
         Input()->setTextCursor(c);
     }
     void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(Input(), key, mods); }
-
-    // Runs action once the next modal window is up, with that window; gives up after 5 s.
-    static void WhenModal(std::function<void(QWidget*)> action) {
-        auto start = std::make_shared<QElapsedTimer>();
-        start->start();
-        auto poll = std::make_shared<std::function<void()>>();
-        *poll = [action, start, poll] {
-            if (QWidget* w = QApplication::activeModalWidget()) {
-                action(w);
-                return;
-            }
-            if (start->elapsed() < 5000)
-                QTimer::singleShot(10, *poll);
-        };
-        QTimer::singleShot(0, *poll);
-    }
+    void WhenModal(std::function<void(QWidget*)> action) { ::WhenModal(form.get(), std::move(action)); }
 
     std::unique_ptr<TForm1> form;
     std::vector<std::string> Sent;
