@@ -81,6 +81,8 @@ int TChatWindows::Create(const std::string& name) {
                 }
         };
     }
+    if (m_setup)
+        m_setup(*w);
     m_windows.push_back(std::move(w));
     emit WindowCreated(index);
     return index;
