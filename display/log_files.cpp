@@ -87,9 +87,11 @@ int TLogFiles::OpenLog(const std::string& name) {
     }
     TLog& log = m_logs[static_cast<size_t>(slot)];
 
+    // Unbuffered: each line reaches the file system at once, so a reader of the log (or a crash)
+    // sees every line shown so far; one append stays one write call.
     auto file = std::make_unique<QFile>(LogDirectory() + ToQt(log.FileName));
     bool existed = file->exists();
-    bool ok = file->open(QIODevice::WriteOnly | QIODevice::Append);
+    bool ok = file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
     if (ok) {
         std::string header = LogHeader();
         std::string text;

@@ -126,7 +126,8 @@ void TWindowManager::Close1Click() {
 
 void TWindowManager::DestroyChatWindow(int index) {
     auto& w = m_client.Windows();
-    if (index < 0 || index >= w.Count())
+    // The server window lives until exit.
+    if (index < 1 || index >= w.Count())
         return;
     m_client.Logs().CloseLog(w.At(index).WindowName + ".log");
     // A pending focus follows its tab, and is dropped with it.

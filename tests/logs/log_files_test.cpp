@@ -259,3 +259,12 @@ TEST(TodayLogName, DayMonthYear) {
     EXPECT_EQ(n.substr(0, 8).find_first_not_of("0123456789"), std::string::npos);
     EXPECT_EQ(n.substr(4, 4), std::to_string(QDate::currentDate().year()));
 }
+
+TEST(WriteLog, LineIsInTheFileWhileTheLogStaysOpen) {
+    LogHome h;
+    int slot = h.Logs().OpenLog("bob.log");
+    h.Logs().WriteLog(slot, "visible\r\n");
+    std::string text = h.Read("bob.log");
+    EXPECT_EQ(text.substr(text.size() - 9), "visible\r\n");
+    EXPECT_TRUE(h.Logs().Slot(slot).Open);
+}

@@ -369,3 +369,11 @@ TEST(RenameServerWindow, TakesTheActiveServerHost) {
     x.Mgr().RenameServerWindow();
     EXPECT_EQ(x.Name(0), "irc.example.net");
 }
+
+TEST(DestroyChatWindow, NeverTheServerWindow) {
+    Tabs x{"#a"};
+    x.Mgr().DestroyChatWindow(0);
+    x.Mgr().DestroyChatWindow(5);
+    x.Mgr().DestroyChatWindow(-1);
+    EXPECT_EQ(x.Order(), "localhost #a");
+}
