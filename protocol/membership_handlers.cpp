@@ -137,6 +137,11 @@ void HandleNick(TDispatchContext& c) {
     std::string fresh = RemoveLeadingColon(Trim(c.Msg.Params));
     c.Text = ColorTag(client, SlotNick) + "* " + nick + " " + Word(client, 2, "is now known as") + " " + fresh;
     client.Plugins().NotifyPlugins("", fresh, nick, client.Settings().Nickname, "NICK", c.Msg.Prefix);
+    if (fresh.empty() || nick.empty()) {
+        // No name to rename from or to: shown, but no tab, member or nickname becomes nameless.
+        client.State().AwayNickPending = false;
+        return;
+    }
     if (SameText(nick, client.Settings().Nickname))
         client.Settings().Nickname = fresh;
     if (SameText(client.ActiveWindowName, nick))
@@ -150,7 +155,7 @@ void HandleNick(TDispatchContext& c) {
     for (int i = 1; i < w.Count(); ++i) {
         TChatWindow& tab = w.At(i);
         if (!StartsWithChannelChar(tab.WindowName)) {
-            if (SameText(tab.WindowName, nick) && !fresh.empty()) {
+            if (SameText(tab.WindowName, nick)) {
                 w.SetCaption(i, fresh);
                 c.Pairs.push_back({fresh, c.Text});
             }
