@@ -3,6 +3,7 @@
 #include "app/client.h"
 #include "config/text_util.h"
 #include "display/chat_windows.h"
+#include "display/window_manager.h"
 #include "notify/sound_events.h"
 #include "plugins/plugins.h"
 #include "protocol/handlers.h"
@@ -41,7 +42,9 @@ bool RemoveMember(TUserList* list, const std::string& nick) {
 // The user left a channel: its tab goes, the tab before it becomes the active one.
 void CloseOwnChannel(TClient& client, int index) {
     auto& w = client.Windows();
-    w.Destroy(index);
+    if (w.At(index).UserList)
+        client.WindowManager().ReleaseUserListData(*w.At(index).UserList);
+    client.WindowManager().DestroyChatWindow(index);
     int before = index - 1;
     if (before >= 0 && before < w.Count()) {
         w.SetActive(before);
@@ -105,7 +108,7 @@ void HandleJoin(TDispatchContext& c) {
     auto& w = client.Windows();
     if (w.Find(channel) < 0) {
         if (client.Settings().Tabbed) {
-            int i = w.Create(channel);
+            int i = client.WindowManager().CreateChatWindow(channel);
             if (i >= 0) {
                 w.SetActive(i);
                 client.ActiveWindowName = w.At(i).WindowName;
