@@ -4,7 +4,7 @@
 #include "app/host.h"
 #include "config/text_util.h"
 #include "display/output_pipeline.h"
-#include "display/window_actions.h"
+#include "display/window_manager.h"
 #include "input/command_templates.h"
 #include "input/input_line_edit.h"
 #include "input/line_color.h"
@@ -161,12 +161,12 @@ void TCommandProcessor::ProcessInputLine(const std::string& input) {
         std::string r = rest("/QUERY ");
         size_t blank = r.find(' ');
         if (blank == std::string::npos) {
-            OpenPrivateWindow(m_client, Trim(r));
+            m_client.WindowManager().OpenPrivateWindow(Trim(r));
             ClearInputLine();
             return;
         }
         std::string nick = r.substr(0, blank);
-        OpenPrivateWindow(m_client, nick);
+        m_client.WindowManager().OpenPrivateWindow(nick);
         FinalStage("PRIVMSG " + nick + " :" + r.substr(blank + 1));
         return;
     }
@@ -255,7 +255,7 @@ std::string TCommandProcessor::ExpandCommandTemplate(const std::string& args) co
 
 void TCommandProcessor::UserListDblClick(const std::string* selectedEntry) {
     if (selectedEntry)
-        OpenPrivateWindow(m_client, *selectedEntry);
+        m_client.WindowManager().OpenPrivateWindow(*selectedEntry);
 }
 
 std::optional<std::string> TCommandProcessor::HistoryUp() {

@@ -3,7 +3,7 @@
 #include "app/client.h"
 #include "config/settings.h"
 #include "config/text_util.h"
-#include "display/window_actions.h"
+#include "display/window_manager.h"
 #include "input/command_processor.h"
 #include "protocol/server_link.h"
 
@@ -51,7 +51,7 @@ void Whowas2Click(TClient& client) { WithNick(client, "/WHOWAS "); }
 void Query1Click(TClient& client) {
     if (client.MenuNick.empty())
         return;
-    OpenPrivateWindow(client, client.MenuNick);
+    client.WindowManager().OpenPrivateWindow(client.MenuNick);
     client.MenuNick.clear();
 }
 

@@ -3,6 +3,7 @@
 #include "app/client.h"
 #include "config/settings.h"
 #include "config/text_util.h"
+#include "display/window_manager.h"
 
 int ApplyQuickServerEntry(TClient& client, const std::string& text) {
     std::string a = NormalizeServerAddress(text);
@@ -22,8 +23,7 @@ int ApplyQuickServerEntry(TClient& client, const std::string& text) {
         s.ActiveServer = static_cast<int>(s.Servers.size()) - 1;
         s.ServerCount += 1;
     }
-    if (client.Windows().Count() > 0)
-        client.Windows().SetCaption(0, client.ServerWindowName());
+    client.WindowManager().RenameServerWindow();
     return client.State().Connected || client.State().Connecting ? 2 : 1;
 }
 

@@ -21,6 +21,9 @@ public:
     void Disconnect();
     // Takes what the server has sent and nobody has read yet; empty when nothing has arrived.
     std::string ReadBufferedInput();
+    // While on, the keep-alive ping runs every 30 s whatever PingServer says (an open DCC question).
+    void SetKeepAliveOverride(bool on) { m_keepAliveOverride = on; }
+    bool KeepAliveOverride() const { return m_keepAliveOverride; }
 
     // Tests replace the socket by a sink that receives every line as it would go out (without CR LF).
     using Sink = std::function<bool(const std::string&)>;
@@ -29,6 +32,7 @@ public:
 protected:
     TClient& m_client;
     Sink m_sink;
+    bool m_keepAliveOverride = false;
 };
 
 // Removes CR, LF and NUL so that no outside text can start a second command.

@@ -3,7 +3,7 @@
 #include "app/client.h"
 #include "app/host.h"
 #include "config/text_codec.h"
-#include "display/window_actions.h"
+#include "display/window_manager.h"
 #include "input/command_processor.h"
 #include "input/command_templates.h"
 
@@ -73,6 +73,6 @@ void OpenCommandDialog(TClient& client, QWidget* parent) {
         commands.ExecuteCommandLine("/" + commands.ExpandCommandTemplate(commands.CommandInput));
     }
     delete dialog;
-    if (CanRefocusInput(client))
-        client.Host().FocusInputLine();
+    if (client.WindowManager().CanRefocusInput())
+        client.WindowManager().FocusInputLine();
 }
