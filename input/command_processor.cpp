@@ -13,8 +13,6 @@
 #include "protocol/server_link.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
-#include <QThread>
 
 namespace {
 
@@ -226,16 +224,8 @@ void TCommandProcessor::FinalStage(std::string line) {
 }
 
 void TCommandProcessor::FinishQuit() {
-    if (m_client.State().Quitting) {
-        QElapsedTimer started;
-        started.start();
-        while (m_client.Link().ReadBufferedInput().empty() && started.elapsed() <= QuitWaitMs) {
-            if (!m_client.Plugins().Busy())
-                m_client.Host().ProcessEvents();
-            // Between attempts: the wait must not spin the processor.
-            QThread::msleep(10);
-        }
-    }
+    if (m_client.State().Quitting)
+        m_client.Link().WaitForServer(QuitWaitMs);
     m_client.Link().Disconnect();
 }
 

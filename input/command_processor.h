@@ -23,7 +23,8 @@ public:
     // Runs a complete command line as if typed, without template expansion; the input line's
     // content is replaced by it.
     void ExecuteCommandLine(const std::string& line);
-    // Waits (at most QuitWaitMs) for the server's answer to a QUIT, then disconnects.
+    // Waits (at most QuitWaitMs) for the server's answer to a QUIT, then disconnects. The main
+    // window's close runs it too.
     void FinishQuit();
     // Fills the template of row CommandIndex with the argument text.
     std::string ExpandCommandTemplate(const std::string& args) const;

@@ -23,4 +23,4 @@ bool TServerLink::IsConnected() const { return static_cast<bool>(m_sink); }
 // Placeholders until the connection arrives.
 void TServerLink::Connect1Click() {}
 void TServerLink::Disconnect() { m_client.State().Connected = false; }
-std::string TServerLink::ReadBufferedInput() { return {}; }
+void TServerLink::WaitForServer(int) {}

@@ -15,12 +15,13 @@ public:
     // Returns false when there is no connection or the write failed.
     bool WriteLine(const std::string& line);
     bool IsConnected() const;
-    // The "Connect" / "Disconnect" command.
+    // The "Connect" / "Disconnect" command (menu item, toolbar button, AutoConnect, countdown end).
     void Connect1Click();
-    // Closes the connection; the disconnection handling follows.
+    // Ends the connection; the disconnection handling runs (also when nothing was open).
     void Disconnect();
-    // Takes what the server has sent and nobody has read yet; empty when nothing has arrived.
-    std::string ReadBufferedInput();
+    // After a QUIT: waits up to timeoutMs until the server sends something or closes, letting
+    // the user interface run meanwhile (not while a plugin is busy); what arrives is discarded.
+    void WaitForServer(int timeoutMs);
     // While on, the keep-alive ping runs every 30 s whatever PingServer says (an open DCC question).
     void SetKeepAliveOverride(bool on) { m_keepAliveOverride = on; }
     bool KeepAliveOverride() const { return m_keepAliveOverride; }

@@ -2,7 +2,9 @@
 #include "input/ui/multiline_sender.h"
 #include "input_ui_fixture.h"
 
+#include <QAbstractScrollArea>
 #include <QClipboard>
+#include <QScrollBar>
 #include <QLabel>
 #include <QStatusBar>
 
@@ -90,6 +92,35 @@ TEST_F(InputUiTest, EscEmptiesTheLine) {
     Key(Qt::Key_Escape);
     EXPECT_EQ(InputText(), "");
     EXPECT_FALSE(form->isMinimized());
+}
+
+TEST_F(InputUiTest, EscOnAnEmptyLineMinimizesWhenAsked) {
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(form->isMinimized());
+    Client().Settings().ESCMinimize = true;
+    SetInput("x");
+    Key(Qt::Key_Escape); // the first Esc only empties the line
+    EXPECT_FALSE(form->isMinimized());
+    Key(Qt::Key_Escape);
+    EXPECT_TRUE(form->isMinimized());
+    EXPECT_FALSE(Client().CloseToTrayRequest);
+}
+
+TEST_F(InputUiTest, ShiftPageKeysScrollTheActiveView) {
+    Client().State().Connected = false; // works in any state
+    auto* view = dynamic_cast<QAbstractScrollArea*>(Client().Windows().Active().OutputView.get());
+    ASSERT_NE(view, nullptr);
+    for (int i = 0; i < 300; ++i)
+        Client().Windows().Active().OutputView->AppendLine("line " + std::to_string(i), {});
+    QApplication::processEvents();
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    const int bottom = bar->value();
+    ASSERT_GT(bottom, 0);
+    Key(Qt::Key_PageUp, Qt::ShiftModifier);
+    EXPECT_LT(bar->value(), bottom);
+    Key(Qt::Key_PageDown, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), bottom);
 }
 
 TEST_F(InputUiTest, PastingOneLineStaysInTheField) {
