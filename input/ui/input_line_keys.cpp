@@ -68,8 +68,10 @@ bool TInputLineKeys::eventFilter(QObject* watched, QEvent* event) {
         // The field's own editing shortcuts (Ctrl+K deletes to the line end on this desktop) must not
         // hide the main window's menu shortcuts; the keys handled below keep theirs.
         auto* k = static_cast<QKeyEvent*>(event);
-        if (k->key() == Qt::Key_K && (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        if (k->key() == Qt::Key_K && (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            k->ignore();
             return true;
+        }
         return false;
     }
     if (event->type() == QEvent::KeyPress)

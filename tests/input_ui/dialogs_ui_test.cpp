@@ -53,6 +53,28 @@ TEST_F(InputUiTest, CommandsMenuHasItsItemsShortcutsAndCtcpSubmenu) {
     EXPECT_GE(direct, 13);
 }
 
+TEST_F(InputUiTest, MenuShortcutsWorkFromTheInputLine) {
+    std::string title;
+    WhenModal([&](QWidget* w) {
+        title = FromQt(w->windowTitle());
+        static_cast<QDialog*>(w)->reject();
+    });
+    Key(Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(title, "Command processor");
+    EXPECT_EQ(Client().Commands().CommandIndex, 0);
+    title.clear();
+    WhenModal([&](QWidget* w) {
+        title = FromQt(w->windowTitle());
+        static_cast<QDialog*>(w)->reject();
+    });
+    // The offscreen platform does not give the main window back its activation after a dialog.
+    QApplication::setActiveWindow(form.get());
+    Input()->setFocus();
+    Key(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(title, "Colors");
+    EXPECT_EQ(InputText(), "\x03");
+}
+
 TEST_F(InputUiTest, CommandDialogRunsTheFilledTemplate) {
     std::string label;
     RunCommandDialog(*form, "Join1", "chat key", true, &label);
