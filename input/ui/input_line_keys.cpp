@@ -65,7 +65,7 @@ bool TInputLineKeys::eventFilter(QObject* watched, QEvent* event) {
     if (watched != edit)
         return false;
     if (event->type() == QEvent::ShortcutOverride) {
-        // The field's own editing shortcuts (Ctrl+K deletes to the line end on this desktop) must not
+        // The field's own editing shortcuts (Ctrl+K deletes to the line end on some desktops) must not
         // hide the main window's menu shortcuts; the keys handled below keep theirs.
         auto* k = static_cast<QKeyEvent*>(event);
         if (k->key() == Qt::Key_K && (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
