@@ -1,6 +1,7 @@
 // The INI module against the private-profile conventions the settings file relies on.
 #include "config/ini_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -103,9 +104,15 @@ TEST_F(IniFileTest, FailedSaveReportsAndLeavesTheOldFile) {
     EXPECT_FALSE(ini.Save(&error));
     EXPECT_FALSE(error.isEmpty());
 
-    // A read-only directory: the rename cannot happen, the old file stays whole.
+    // The target is a directory: the rename over it fails and is reported.
+    QDir(dir.path()).mkdir("sub.ini");
+    TIniFile onDir(dir.filePath("sub.ini"));
+    onDir.WriteString("Main", "A", "2");
+    EXPECT_FALSE(onDir.Save(&error));
+
+    // A read-only directory (root may write anyway): the old file stays whole.
     if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only directories";
+        return;
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     TIniFile same(path());
     same.WriteString("Main", "A", "2");

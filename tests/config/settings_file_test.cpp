@@ -3,6 +3,7 @@
 #include "config/ini_file.h"
 #include "config/passwords.h"
 #include "config/settings_file.h"
+#include "config/settings_store.h"
 #include "config/settings_table.h"
 
 #include <QDir>
@@ -427,6 +428,33 @@ TEST_F(SettingsFileTest, WithoutKeyringAnOldStoredPasswordIsNotLost) {
     TIniFile ini(path());
     EXPECT_EQ(ini.ReadString("Main", "Pass", ""), old);  // untouched, still only in its old form
     EXPECT_EQ(ini.ReadString("Main", "SocksPass", "x"), ""); // a new password is not written
+}
+
+} // namespace
+
+namespace {
+
+TEST(SettingsStore, ProfileFileIsReadAndWritten) {
+    QTemporaryDir home;
+    qputenv("QUORVEL_HOME", home.path().toUtf8());
+    {
+        TIniFile ini(home.filePath("work.ini"));
+        ini.WriteString("Main", "Nickname", "worker");
+        ASSERT_TRUE(ini.Save());
+    }
+    auto memory = std::make_unique<TMemoryPasswordStore>();
+    memory->available = false;
+    TSettingsStore store({"work"}, std::move(memory));
+    EXPECT_EQ(store.Path(), home.filePath("work.ini"));
+    TSettings s;
+    store.Load(s);
+    EXPECT_EQ(s.Nickname, "worker");
+    EXPECT_TRUE(store.TakeKeyringNotice().has_value());
+    EXPECT_FALSE(store.TakeKeyringNotice().has_value());
+    s.RealName = "Changed";
+    ASSERT_TRUE(store.Save(s, {}));
+    EXPECT_EQ(TIniFile(home.filePath("work.ini")).ReadString("Main", "RealName", ""), "Changed");
+    EXPECT_FALSE(QFile::exists(home.filePath("quorvel.ini")));
 }
 
 } // namespace
