@@ -170,5 +170,4 @@ std::string NormalizeDirectorySetting(const std::string& value, bool stripDots) 
     return v;
 }
 
-std::string NormalizeLogPath(const std::string& value) { return NormalizeDirectorySetting(value, false); }
 std::string NormalizePluginPath(const std::string& value) { return NormalizeDirectorySetting(value, true); }

@@ -129,7 +129,7 @@ void ReadKey(TIniFile& ini, TSettings& s, const TSettingDecl& d, TPasswordVault&
     else if (key == "PluginPath")
         s.PluginPath = NormalizePluginPath(s.PluginPath);
     else if (key == "LogPath")
-        s.LogPath = NormalizeLogPath(s.LogPath);
+        s.LogPath = NormalizeDirectorySetting(s.LogPath, false);
 }
 
 void WriteKey(TIniFile& ini, const TSettings& s, const TSettingDecl& d, TPasswordVault& vault) {

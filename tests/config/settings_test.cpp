@@ -80,6 +80,8 @@ TEST(SettingsRecord, NormalizeServerAddress) {
         EXPECT_EQ(NormalizeServerAddress(c.in), c.out) << "'" << c.in << "'";
 }
 
+std::string LogDir(const std::string& v) { return NormalizeDirectorySetting(v, false); }
+
 class DirectorySettingTest : public testing::Test {
 protected:
     QTemporaryDir home;
@@ -88,33 +90,33 @@ protected:
 };
 
 TEST_F(DirectorySettingTest, LogAndPluginPathRules) {
-    EXPECT_EQ(NormalizeLogPath("Logs\\"), "Logs\\");
+    EXPECT_EQ(LogDir("Logs\\"), "Logs\\");
     EXPECT_TRUE(isDir("Logs"));
-    EXPECT_EQ(NormalizeLogPath(" my logs/"), "my_logs\\");
+    EXPECT_EQ(LogDir(" my logs/"), "my_logs\\");
     EXPECT_TRUE(isDir("my_logs"));
-    EXPECT_EQ(NormalizeLogPath("\\\\\\"), "");
-    EXPECT_EQ(NormalizeLogPath("   "), "");
+    EXPECT_EQ(LogDir("\\\\\\"), "");
+    EXPECT_EQ(LogDir("   "), "");
     EXPECT_EQ(NormalizePluginPath("Plugins."), "Plugins\\");
     EXPECT_EQ(NormalizePluginPath(" Plugins/./ "), "Plugins\\");
-    EXPECT_EQ(NormalizeLogPath("Logs."), "Logs.\\");
-    EXPECT_EQ(NormalizeLogPath("a*b?c:d\"e<f>"), "a_b_c_d_e_f_\\");
-    EXPECT_EQ(NormalizeLogPath("!#$%&()-.x"), "!#$%&()-.x\\");
+    EXPECT_EQ(LogDir("Logs."), "Logs.\\");
+    EXPECT_EQ(LogDir("a*b?c:d\"e<f>"), "a_b_c_d_e_f_\\");
+    EXPECT_EQ(LogDir("!#$%&()-.x"), "!#$%&()-.x\\");
     // Codes 65..252 stay (letters, "\", "|", Cyrillic); 253..255 and the rest below 65 become "_".
-    EXPECT_EQ(NormalizeLogPath("\xC0|\xFC\xFD\xFF"), "\xC0|\xFC__\\");
+    EXPECT_EQ(LogDir("\xC0|\xFC\xFD\xFF"), "\xC0|\xFC__\\");
     // One level is created; a deeper missing level cannot be, and the value empties.
-    EXPECT_EQ(NormalizeLogPath("Logs\\day"), "Logs\\day\\");
+    EXPECT_EQ(LogDir("Logs\\day"), "Logs\\day\\");
     EXPECT_TRUE(isDir("Logs/day"));
-    EXPECT_EQ(NormalizeLogPath("x\\y"), "");
+    EXPECT_EQ(LogDir("x\\y"), "");
 }
 
 TEST_F(DirectorySettingTest, DirectoriesStayBelowTheHomeDirectory) {
-    EXPECT_EQ(NormalizeLogPath(".."), "__\\");
+    EXPECT_EQ(LogDir(".."), "__\\");
     EXPECT_TRUE(isDir("__"));
-    EXPECT_EQ(NormalizeLogPath("..\\escape"), "__\\escape\\");
+    EXPECT_EQ(LogDir("..\\escape"), "__\\escape\\");
     EXPECT_TRUE(isDir("__/escape"));
-    EXPECT_EQ(NormalizeLogPath("\\tmp"), "tmp\\");
+    EXPECT_EQ(LogDir("\\tmp"), "tmp\\");
     EXPECT_TRUE(isDir("tmp"));
-    EXPECT_EQ(NormalizeLogPath("/etc"), "_etc\\");
+    EXPECT_EQ(LogDir("/etc"), "_etc\\");
     QDir parent(home.path());
     parent.cdUp();
     EXPECT_FALSE(QFileInfo(parent.filePath("escape")).exists());
