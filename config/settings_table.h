@@ -44,9 +44,15 @@ struct TSettingDecl {
     TSettingDefault defaultValue;
     TRangeRule range{};
     TSettingFlag flags = TSettingFlag::None;
+    // Characters the options dialog accepts for the field (per word or mask for Highlight and
+    // Ignore); 0 when it sets no limit. The file itself has none.
+    int editLimit = 0;
 
     bool Has(TSettingFlag f) const { return (flags & f) != 0; }
 };
+
+// Characters the options dialog accepts for one entry of Servers or Channels.
+inline constexpr int kListEntryEditLimit = 200;
 
 std::span<const TSettingDecl> SettingDecls();
 // The declaration of a key (exact spelling), or nullptr.
