@@ -15,7 +15,7 @@ class TIniFile;
 extern const char kPasswordAlphabet[65];
 
 // Base64 over kPasswordAlphabet with "=" fill; characters outside the alphabet decode to some
-// bytes without complaint. With the alphabet starting "lCtU": "lCtU" -> "\x02\xc5\x1c".
+// bytes without complaint. The alphabet starts "lCtU" (indexes 0..3), so "lCtU" -> "\x00\x10\x83".
 std::string DecodePassword(const std::string& text);
 // The older stored form of a text (what DecodePassword reverses).
 std::string EncodePassword(const std::string& text);

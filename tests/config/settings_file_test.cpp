@@ -458,3 +458,13 @@ TEST(SettingsStore, ProfileFileIsReadAndWritten) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PasswordForm, OwnAlphabetOrderIsFixed) {
+    // Values stored by earlier versions decode only with this very order.
+    EXPECT_EQ(DecodePassword("lCtU"), std::string("\x00\x10\x83", 3));
+    EXPECT_EQ(EncodePassword(std::string("\x00\x10\x83", 3)), "lCtU");
+}
+
+} // namespace
