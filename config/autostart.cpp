@@ -12,7 +12,9 @@ QString AutostartEntryPath() {
     return config + "/autostart/quorvel.desktop";
 }
 
-bool IsAutostartEnabled() { return QFileInfo(AutostartEntryPath()).isFile(); }
+bool IsAutostartEnabled() {
+    return QFileInfo(AutostartEntryPath()).isFile();
+}
 
 QString DesktopExecValue(const QString& programPath) {
     // Inside the quotes of an Exec argument: ", `, $ and \ take a backslash; then the value as a

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-const std::array<const char*, kEncodingCount> kEncodingNames = {"PLAIN", "CP866", "KOI8-R", "MAC", "ISO-8859_5",
-                                                                 "UTF-8"};
+const std::array<const char*, kEncodingCount> kEncodingNames = {"PLAIN", "CP866",      "KOI8-R",
+                                                                "MAC",   "ISO-8859_5", "UTF-8"};
 
 namespace {
 
@@ -182,11 +182,15 @@ const std::array<unsigned char, 65536>& ReverseCp1251() {
     return *table;
 }
 
-bool IsContinuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
+bool IsContinuation(unsigned char c) {
+    return c >= 0x80 && c <= 0xBF;
+}
 
 } // namespace
 
-const std::array<unsigned char, 256>& CharsetTable(int table) { return kTables.at(static_cast<size_t>(table - 1)); }
+const std::array<unsigned char, 256>& CharsetTable(int table) {
+    return kTables.at(static_cast<size_t>(table - 1));
+}
 
 std::string ConvertCharset(std::string_view text, int conversion) {
     if (conversion >= 1 && conversion <= 8) {

@@ -24,7 +24,8 @@ public:
     bool Existed() const { return m_existed; }
 
     bool HasKey(const std::string& section, const std::string& key) const;
-    std::string ReadString(const std::string& section, const std::string& key, const std::string& fallback) const;
+    std::string ReadString(const std::string& section, const std::string& key,
+                           const std::string& fallback) const;
     // Decimal, or hexadecimal after "0x"/"0X"; anything else gives the fallback.
     int ReadInteger(const std::string& section, const std::string& key, int fallback) const;
     // Any integer other than 0 is true; a value that is not a number gives the fallback.

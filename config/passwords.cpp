@@ -38,7 +38,8 @@ std::string EncodePassword(const std::string& text) {
     std::string out;
     size_t i = 0;
     for (; i + 2 < text.size(); i += 3) {
-        unsigned n = (unsigned char)text[i] << 16 | (unsigned char)text[i + 1] << 8 | (unsigned char)text[i + 2];
+        unsigned n =
+            (unsigned char)text[i] << 16 | (unsigned char)text[i + 1] << 8 | (unsigned char)text[i + 2];
         for (int s = 18; s >= 0; s -= 6)
             out.push_back(kPasswordAlphabet[(n >> s) & 63]);
     }
@@ -48,8 +49,8 @@ std::string EncodePassword(const std::string& text) {
         out += {kPasswordAlphabet[(n >> 18) & 63], kPasswordAlphabet[(n >> 12) & 63], '=', '='};
     } else if (rest == 2) {
         unsigned n = (unsigned char)text[i] << 16 | (unsigned char)text[i + 1] << 8;
-        out += {kPasswordAlphabet[(n >> 18) & 63], kPasswordAlphabet[(n >> 12) & 63], kPasswordAlphabet[(n >> 6) & 63],
-                '='};
+        out += {kPasswordAlphabet[(n >> 18) & 63], kPasswordAlphabet[(n >> 12) & 63],
+                kPasswordAlphabet[(n >> 6) & 63], '='};
     }
     return out;
 }
@@ -57,7 +58,9 @@ std::string EncodePassword(const std::string& text) {
 TPasswordVault::TPasswordVault(IPasswordStore& store, QString settingsFilePath)
     : m_store(store), m_settingsPath(QFileInfo(settingsFilePath).absoluteFilePath()) {}
 
-QString TPasswordVault::EntryName(const std::string& key) const { return m_settingsPath + "|" + ToQt(key); }
+QString TPasswordVault::EntryName(const std::string& key) const {
+    return m_settingsPath + "|" + ToQt(key);
+}
 
 std::string TPasswordVault::ReadPassword(const TIniFile& ini, const std::string& key) {
     if (!m_unavailable) {

@@ -32,9 +32,9 @@ const std::array<TColorSlotInfo, 20> kColorSlots = {{
 }};
 
 const std::array<const char*, kSoundEventCount> kSoundEventNames = {
-    "Channel message", "Private message", "Highlight",    "Notice event",       "Window flashing",
-    "Join event",      "Nick event",      "Mode event",   "Quit event",         "Part event",
-    "Kick event",      "Topic event",     "Invite event", "CTCP request",       "CTCP SOUND request",
+    "Channel message", "Private message", "Highlight",        "Notice event",     "Window flashing",
+    "Join event",      "Nick event",      "Mode event",       "Quit event",       "Part event",
+    "Kick event",      "Topic event",     "Invite event",     "CTCP request",     "CTCP SOUND request",
     "Ping? Pong!",     "Connect event",   "Disconnect event", "DCC SEND request", "Ignored message",
 };
 
@@ -45,7 +45,9 @@ TColorIdx DefaultColorScheme() {
     return c;
 }
 
-std::string DefaultQuitMessage() { return std::string(kProgramTitle) + " " + kMakerAddress; }
+std::string DefaultQuitMessage() {
+    return std::string(kProgramTitle) + " " + kMakerAddress;
+}
 
 TSettings::TSettings() {
     for (const auto& d : SettingDecls())
@@ -126,7 +128,15 @@ bool KeepsInDirectoryName(unsigned char c) {
     if ((c >= '0' && c <= '9') || (c >= 65 && c <= 252))
         return true;
     switch (c) {
-    case '!': case '#': case '$': case '%': case '&': case '(': case ')': case '-': case '.':
+    case '!':
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '(':
+    case ')':
+    case '-':
+    case '.':
         return true;
     default:
         return false;
@@ -170,4 +180,6 @@ std::string NormalizeDirectorySetting(const std::string& value, bool stripDots) 
     return v;
 }
 
-std::string NormalizePluginPath(const std::string& value) { return NormalizeDirectorySetting(value, true); }
+std::string NormalizePluginPath(const std::string& value) {
+    return NormalizeDirectorySetting(value, true);
+}

@@ -26,6 +26,8 @@ constexpr const char* kStepHighlightWords = "@HighlightWords";
 constexpr const char* kStepIgnoreMasks = "@IgnoreMasks";
 constexpr const char* kStepActiveColors = "@ActiveColors";
 
+// Grouped by the steps of loading, one line per step.
+// clang-format off
 const std::vector<std::string> kLoadOrder = {
     "Language", "LastInterface", "ReconnectTime",
     "ChannelCount", "ServerCount", "ActiveServer", "ActiveChannel",
@@ -55,6 +57,7 @@ const std::vector<std::string> kLoadOrder = {
     "Wordwrap", "AlwaysOnTop",
     "Width", "Height", "Left", "Top", "Maximized",
 };
+// clang-format on
 
 constexpr const char* kStepNickname = "@Nickname";
 constexpr const char* kStepLanguage = "@Language";
@@ -62,6 +65,7 @@ constexpr const char* kStepSchemes = "@Schemes";
 constexpr const char* kStepServers = "@Servers";
 constexpr const char* kStepChannels = "@Channels";
 
+// clang-format off
 const std::vector<std::string> kSaveOrder = {
     "ColorScheme", "Input", "AutoConnect", "UseSSL", "ToolBar", "AutoScroll", "AutoJoin", "SaveLog", "Rejoin",
     "Reconnect", "ShowJoinQuit", "ShowAddress", "GiveFocus", "EnableSocks", "EnableSocksAuth", "PingServer",
@@ -83,8 +87,10 @@ const std::vector<std::string> kSaveOrder = {
     "LastBots", "LastInterface",
     kStepSchemes, kStepSounds, kStepServers, kStepChannels, kStepPerform,
 };
+// clang-format on
 
-const std::array<bool S::*, 4> kPopupTiming = {&S::PopupNever, &S::PopupAlways, &S::PopupTrayOnly, &S::PopupNoFocus};
+const std::array<bool S::*, 4> kPopupTiming = {&S::PopupNever, &S::PopupAlways, &S::PopupTrayOnly,
+                                               &S::PopupNoFocus};
 const std::array<bool S::*, 4> kPopupWindows = {&S::PopupAll, &S::PopupActive, &S::PopupInactive,
                                                 &S::PopupPrivateOnly};
 
@@ -108,16 +114,16 @@ void ReadKey(TIniFile& ini, TSettings& s, const TSettingDecl& d, TPasswordVault&
     ApplyDefault(d, s);
     const std::string key = d.key;
     if (auto f = std::get_if<bool S::*>(&d.field)) {
-        s.**f = ini.ReadBool(d.section, key, s.**f);
+        s.*(*f) = ini.ReadBool(d.section, key, s.*(*f));
     } else if (auto f = std::get_if<int S::*>(&d.field)) {
-        s.**f = ini.ReadInteger(d.section, key, s.**f);
+        s.*(*f) = ini.ReadInteger(d.section, key, s.*(*f));
     } else if (auto f = std::get_if<std::string S::*>(&d.field)) {
         if (d.Has(TSettingFlag::Secret)) {
-            s.**f = vault.ReadPassword(ini, key);
+            s.*(*f) = vault.ReadPassword(ini, key);
         } else {
-            std::string v = ini.ReadString(d.section, key, s.**f);
+            std::string v = ini.ReadString(d.section, key, s.*(*f));
             if (!(v.empty() && d.Has(TSettingFlag::EmptyIsDefault)))
-                s.**f = v;
+                s.*(*f) = v;
         }
     }
     ApplyRangeRule(d, s);
@@ -135,18 +141,19 @@ void ReadKey(TIniFile& ini, TSettings& s, const TSettingDecl& d, TPasswordVault&
 void WriteKey(TIniFile& ini, const TSettings& s, const TSettingDecl& d, TPasswordVault& vault) {
     const std::string key = d.key;
     if (auto f = std::get_if<bool S::*>(&d.field))
-        ini.WriteBool(d.section, key, s.**f);
+        ini.WriteBool(d.section, key, s.*(*f));
     else if (auto f = std::get_if<int S::*>(&d.field))
-        ini.WriteInteger(d.section, key, s.**f);
+        ini.WriteInteger(d.section, key, s.*(*f));
     else if (auto f = std::get_if<std::string S::*>(&d.field)) {
         if (d.Has(TSettingFlag::Secret))
-            vault.WritePassword(ini, key, s.**f);
+            vault.WritePassword(ini, key, s.*(*f));
         else
-            ini.WriteString(d.section, key, s.**f);
+            ini.WriteString(d.section, key, s.*(*f));
     }
 }
 
-std::vector<std::string> ReadEntries(const TIniFile& ini, const char* section, const std::string& prefix, int count) {
+std::vector<std::string> ReadEntries(const TIniFile& ini, const char* section, const std::string& prefix,
+                                     int count) {
     std::vector<std::string> out;
     for (int i = 1; i <= count; ++i) {
         std::string v = ini.ReadString(section, prefix + std::to_string(i), "");
@@ -210,7 +217,9 @@ int HexDigit(char c) {
 
 } // namespace
 
-QString DefaultSettingsFilePath() { return HomeDirectory() + "/quorvel.ini"; }
+QString DefaultSettingsFilePath() {
+    return HomeDirectory() + "/quorvel.ini";
+}
 
 QString ChooseSettingsFilePath(const QStringList& args) {
     if (args.isEmpty() || args.first().isEmpty())
@@ -298,7 +307,8 @@ std::vector<int> HotChannelsFromText(const std::string& text, int channelCount) 
     size_t start = 0;
     while (true) {
         size_t comma = text.find(',', start);
-        std::string piece = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        std::string piece =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         int v;
         if (TryStrToInt(Trim(piece), v) && v >= 0 && v < channelCount)
             out.push_back(v);
@@ -354,7 +364,8 @@ void LoadSettings(TSettings& s, const QString& settingsPath, TPasswordVault& vau
             ReadColorSchemes(ini, s);
         } else if (step == kStepSounds) {
             for (int i = 0; i < kSoundEventCount; ++i)
-                s.SoundFiles[static_cast<size_t>(i)] = ini.ReadString(kSectionSounds, "Event" + std::to_string(i + 1), "");
+                s.SoundFiles[static_cast<size_t>(i)] =
+                    ini.ReadString(kSectionSounds, "Event" + std::to_string(i + 1), "");
         } else if (step == kStepPopupTiming) {
             ResolveGroup(s, kPopupTiming);
         } else if (step == kStepPopupWindows) {
@@ -369,8 +380,8 @@ void LoadSettings(TSettings& s, const QString& settingsPath, TPasswordVault& vau
     }
 }
 
-bool SaveSettings(const TSettings& s, const QString& settingsPath, TPasswordVault& vault, const TSaveContext& ctx,
-                  QString* error) {
+bool SaveSettings(const TSettings& s, const QString& settingsPath, TPasswordVault& vault,
+                  const TSaveContext& ctx, QString* error) {
     TIniFile ini(settingsPath);
     for (const std::string& step : kSaveOrder) {
         if (step == kStepNickname) {
@@ -383,7 +394,8 @@ bool SaveSettings(const TSettings& s, const QString& settingsPath, TPasswordVaul
             WriteColorSchemes(ini, s);
         } else if (step == kStepSounds) {
             for (int i = 0; i < kSoundEventCount; ++i)
-                ini.WriteString(kSectionSounds, "Event" + std::to_string(i + 1), s.SoundFiles[static_cast<size_t>(i)]);
+                ini.WriteString(kSectionSounds, "Event" + std::to_string(i + 1),
+                                s.SoundFiles[static_cast<size_t>(i)]);
         } else if (step == kStepServers) {
             ini.WriteInteger(kSectionServers, "ServerCount", s.ServerCount);
             ini.WriteInteger(kSectionServers, "ActiveServer", s.ActiveServer);
@@ -404,5 +416,9 @@ bool SaveSettings(const TSettings& s, const QString& settingsPath, TPasswordVaul
     return ini.Save(error);
 }
 
-const std::vector<std::string>& SettingsLoadOrder() { return kLoadOrder; }
-const std::vector<std::string>& SettingsSaveOrder() { return kSaveOrder; }
+const std::vector<std::string>& SettingsLoadOrder() {
+    return kLoadOrder;
+}
+const std::vector<std::string>& SettingsSaveOrder() {
+    return kSaveOrder;
+}

@@ -63,16 +63,16 @@ void LoadSettings(TSettings& s, const QString& settingsPath, TPasswordVault& vau
 // what the window holds: FName, FStyle, FSize, FCharset from the fonts, Maximized and the bounds,
 // Opacity, LastBots from the Plugins menu, Language from the Language menu.
 struct TSaveContext {
-    bool away = false;              // AwayActive or ManualAway
-    std::string nickBeforeAway;     // stored as Nickname while away, when not empty
-    bool languageChosen = true;     // false when no item of the Language menu is ticked
+    bool away = false;          // AwayActive or ManualAway
+    std::string nickBeforeAway; // stored as Nickname while away, when not empty
+    bool languageChosen = true; // false when no item of the Language menu is ticked
 };
 
 // Writes the record into the file, keeping every key it does not write. The file is replaced in
 // one step (temporary file and rename); on failure returns false and sets *error, and the old file
 // stays as it was.
-bool SaveSettings(const TSettings& s, const QString& settingsPath, TPasswordVault& vault, const TSaveContext& ctx,
-                  QString* error = nullptr);
+bool SaveSettings(const TSettings& s, const QString& settingsPath, TPasswordVault& vault,
+                  const TSaveContext& ctx, QString* error = nullptr);
 
 // The order of keys read from and written to the "Main"-like single keys (exposed for tests).
 const std::vector<std::string>& SettingsLoadOrder();

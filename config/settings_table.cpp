@@ -6,7 +6,9 @@
 
 namespace {
 
-constexpr TRangeRule Range(int lo, int hi, int fallback) { return {true, lo, hi, fallback}; }
+constexpr TRangeRule Range(int lo, int hi, int fallback) {
+    return {true, lo, hi, fallback};
+}
 using F = TSettingFlag;
 using S = TSettings;
 
@@ -137,7 +139,9 @@ template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
 } // namespace
 
-std::span<const TSettingDecl> SettingDecls() { return kDecls; }
+std::span<const TSettingDecl> SettingDecls() {
+    return kDecls;
+}
 
 const TSettingDecl* FindSettingDecl(const std::string& key) {
     for (const auto& d : kDecls)
@@ -146,7 +150,9 @@ const TSettingDecl* FindSettingDecl(const std::string& key) {
     return nullptr;
 }
 
-int DefaultFontCharset() { return QLocale::system().language() == QLocale::Russian ? 204 : 1; }
+int DefaultFontCharset() {
+    return QLocale::system().language() == QLocale::Russian ? 204 : 1;
+}
 
 void ApplyDefault(const TSettingDecl& d, TSettings& s) {
     std::visit(Overloaded{

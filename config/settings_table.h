@@ -26,12 +26,16 @@ struct TRangeRule {
 
 enum class TSettingFlag : unsigned {
     None = 0,
-    NeverWritten = 1,     // the client reads the key but never writes it back
-    Secret = 2,           // kept in the keyring; the file holds an empty value
-    EmptyIsDefault = 4,   // an empty stored value also yields the default
+    NeverWritten = 1,   // the client reads the key but never writes it back
+    Secret = 2,         // kept in the keyring; the file holds an empty value
+    EmptyIsDefault = 4, // an empty stored value also yields the default
 };
-constexpr unsigned operator&(TSettingFlag a, TSettingFlag b) { return unsigned(a) & unsigned(b); }
-constexpr TSettingFlag operator|(TSettingFlag a, TSettingFlag b) { return TSettingFlag(unsigned(a) | unsigned(b)); }
+constexpr unsigned operator&(TSettingFlag a, TSettingFlag b) {
+    return unsigned(a) & unsigned(b);
+}
+constexpr TSettingFlag operator|(TSettingFlag a, TSettingFlag b) {
+    return TSettingFlag(unsigned(a) | unsigned(b));
+}
 
 using TSettingField = std::variant<bool TSettings::*, int TSettings::*, std::string TSettings::*>;
 // A constant, or a function for defaults this system computes (locale, program title).

@@ -9,7 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string in(reinterpret_cast<const char*>(data), size);
     for (int enc = 0; enc <= 4; ++enc) {
-        if (DecodeIncomingLine(in, enc).size() != in.size() || EncodeOutgoingLine(in, enc).size() != in.size())
+        if (DecodeIncomingLine(in, enc).size() != in.size() ||
+            EncodeOutgoingLine(in, enc).size() != in.size())
             std::abort();
     }
     std::string decoded = DecodeIncomingLine(in, 5);

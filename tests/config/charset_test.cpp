@@ -51,8 +51,8 @@ const std::map<int, int>& Cp866Replacements() {
             for (int f : from)
                 m[f] = to;
         };
-        put({0x80, 0x81, 0x83, 0x88, 0x8A, 0x8C, 0x8D, 0x8E, 0x8F, 0x90, 0x98, 0x9A, 0x9C, 0x9D, 0x9E, 0x9F, 0xA3,
-             0xA5, 0xB4, 0xBC, 0xBD, 0xBE},
+        put({0x80, 0x81, 0x83, 0x88, 0x8A, 0x8C, 0x8D, 0x8E, 0x8F, 0x90, 0x98,
+             0x9A, 0x9C, 0x9D, 0x9E, 0x9F, 0xA3, 0xA5, 0xB4, 0xBC, 0xBD, 0xBE},
             0x3F);
         put({0x82, 0x91, 0x92}, 0x27);
         put({0x84, 0x93, 0x94}, 0x22);
@@ -84,13 +84,21 @@ std::vector<TableRule> Rules() {
     return {
         {1, "CP866", "CP1251", Codes({{0x00, 0xAF}, {0xE0, 0xEF}})},
         {2, "KOI8-R", "CP1251", Codes({{0x00, 0x7F}, {0xC0, 0xFF}})},
-        {3, "MACCYRILLIC", "CP1251", Codes({{0x00, 0x9F}, {0xA9, 0xA9}, {0xB1, 0xB1}, {0xB5, 0xB5}, {0xDF, 0xFE}})},
+        {3, "MACCYRILLIC", "CP1251",
+         Codes({{0x00, 0x9F}, {0xA9, 0xA9}, {0xB1, 0xB1}, {0xB5, 0xB5}, {0xDF, 0xFE}})},
         {4, "ISO-8859-5", "CP1251", Codes({{0x00, 0x7F}, {0xA0, 0xA0}, {0xAD, 0xAD}, {0xB0, 0xEF}})},
         {5, "CP1251", "CP866",
-         Codes({{0x00, 0x7F}, {0xA0, 0xA2}, {0xA4, 0xA4}, {0xA8, 0xA8}, {0xAA, 0xAA}, {0xAF, 0xB0}, {0xB7, 0xBA},
+         Codes({{0x00, 0x7F},
+                {0xA0, 0xA2},
+                {0xA4, 0xA4},
+                {0xA8, 0xA8},
+                {0xAA, 0xAA},
+                {0xAF, 0xB0},
+                {0xB7, 0xBA},
                 {0xBF, 0xFF}})},
         {6, "CP1251", "KOI8-R", Codes({{0x00, 0x7F}, {0xC0, 0xFF}})},
-        {7, "CP1251", "MACCYRILLIC", Codes({{0x00, 0x7F}, {0xA9, 0xA9}, {0xB1, 0xB1}, {0xB5, 0xB5}, {0xC0, 0xFF}})},
+        {7, "CP1251", "MACCYRILLIC",
+         Codes({{0x00, 0x7F}, {0xA9, 0xA9}, {0xB1, 0xB1}, {0xB5, 0xB5}, {0xC0, 0xFF}})},
         {8, "CP1251", "ISO-8859-5", Codes({{0x00, 0x7F}, {0xA0, 0xA0}, {0xAD, 0xAD}, {0xC0, 0xFF}})},
     };
 }
@@ -121,14 +129,18 @@ TEST_P(CharsetTableTest, EveryCodeFollowsItsRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTables, CharsetTableTest, testing::ValuesIn(Rules()),
-                         [](const testing::TestParamInfo<TableRule>& i) { return "Table" + std::to_string(i.param.table); });
+                         [](const testing::TestParamInfo<TableRule>& i) {
+                             return "Table" + std::to_string(i.param.table);
+                         });
 
 // Every Cyrillic letter of Windows-1251 (C0..FF) goes out and comes back through each table pair.
 TEST(Charset, CyrillicLettersRoundTripThroughEveryWireTable) {
     std::string letters;
     for (int b = 0xC0; b <= 0xFF; ++b)
         letters.push_back(static_cast<char>(b));
-    std::string text = "Hi " + letters + " #chan\x01\x03" "04";
+    std::string text = "Hi " + letters +
+                       " #chan\x01\x03"
+                       "04";
     for (int enc = 1; enc <= 5; ++enc) {
         SCOPED_TRACE(enc);
         std::string wire = EncodeOutgoingLine(text, enc);
@@ -167,7 +179,10 @@ TEST(Charset, Utf8ToCp1251WholeLineRule) {
     const std::vector<Utf8Case> cases = {
         {"cyrillic", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 all", "\xCF\xF0\xE8\xE2\xE5\xF2 all"},
         {"yo and em dash", "\xD0\x81\xE2\x80\x94", "\xA8\x97"},
-        {"no place in the code page", "a\xE4\xB8\xAD" "b", "a?b"},
+        {"no place in the code page",
+         "a\xE4\xB8\xAD"
+         "b",
+         "a?b"},
         {"1251 line stays", "\xCF\xF0\xE8\xE2\xE5\xF2", "\xCF\xF0\xE8\xE2\xE5\xF2"},
         {"emoji stays", "hi \xF0\x9F\x98\x80 \xD0\x9F", "hi \xF0\x9F\x98\x80 \xD0\x9F"},
         {"emoji at end stays", "\xD0\x9F\xF0\x9F\x98\x80", "\xD0\x9F\xF0\x9F\x98\x80"},

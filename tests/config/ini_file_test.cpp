@@ -38,24 +38,29 @@ TEST_F(IniFileTest, ReadsValuesByPrivateProfileRules) {
         const char* expected;
     };
     for (const auto& c : std::vector<StringCase>{
-             {"Main", "Nickname", "bob"},  // names without regard to case, quotes removed
-             {"MAIN", "quote", "it''s"},   // one enclosing pair only
-             {"Main", "Odd", "\"x'"},      // quotes that do not pair stay
-             {"Main", "Spaced", "a b"},    // blanks around key and value removed
+             {"Main", "Nickname", "bob"}, // names without regard to case, quotes removed
+             {"MAIN", "quote", "it''s"},  // one enclosing pair only
+             {"Main", "Odd", "\"x'"},     // quotes that do not pair stay
+             {"Main", "Spaced", "a b"},   // blanks around key and value removed
              {"Main", "Empty", ""},
              {"Other", "Nickname", "other"},
              {"Main", "Missing", "dflt"},
              {"Nowhere", "Nickname", "dflt"},
-             {"Main", "Later", "dflt"},    // only the first section of a name is read
+             {"Main", "Later", "dflt"}, // only the first section of a name is read
          })
         EXPECT_EQ(ini.ReadString(c.section, c.key, "dflt"), c.expected) << c.section << "/" << c.key;
     struct IntCase {
         const char* key;
         int expected;
     };
-    for (const auto& c : std::vector<IntCase>{
-             {"Hex", 31}, {"HexUpper", 255}, {"Neg", -12}, {"Dollar", 7}, {"Word", 7}, {"Big", 7}, {"Empty", 7},
-             {"Missing", 7}})
+    for (const auto& c : std::vector<IntCase>{{"Hex", 31},
+                                              {"HexUpper", 255},
+                                              {"Neg", -12},
+                                              {"Dollar", 7},
+                                              {"Word", 7},
+                                              {"Big", 7},
+                                              {"Empty", 7},
+                                              {"Missing", 7}})
         EXPECT_EQ(ini.ReadInteger("Main", c.key, 7), c.expected) << c.key;
     EXPECT_TRUE(ini.ReadBool("Main", "Bool5", false));
     EXPECT_FALSE(ini.ReadBool("Main", "Bool0", true));
@@ -74,14 +79,15 @@ TEST_F(IniFileTest, ValuesAreCutAt2047Characters) {
 TEST_F(IniFileTest, WritesInPlaceAndKeepsEverythingElse) {
     put("; keep me\n[Main]\nA=1\nnick=old\n\n[IRC-Servers]\nServer1=a:1\nServer2=b:2\n");
     TIniFile ini(path());
-    ini.WriteString("MAIN", "Nick", "new");     // replaces the line in place
-    ini.WriteInteger("Main", "B", 5);           // appended at the end of its section, before the blank
+    ini.WriteString("MAIN", "Nick", "new"); // replaces the line in place
+    ini.WriteInteger("Main", "B", 5);       // appended at the end of its section, before the blank
     ini.WriteString("IRC-Servers", "Server1", "c:3");
-    ini.WriteBool("Sounds", "On", true);        // new section at the end
+    ini.WriteBool("Sounds", "On", true);            // new section at the end
     ini.WriteString("Main", "Multi", "one\r\ntwo"); // a line break cannot be stored
     ASSERT_TRUE(ini.Save());
-    EXPECT_EQ(contents(), "; keep me\n[Main]\nA=1\nNick=new\nB=5\nMulti=one  two\n\n[IRC-Servers]\nServer1=c:3\n"
-                          "Server2=b:2\n[Sounds]\nOn=1\n");
+    EXPECT_EQ(contents(),
+              "; keep me\n[Main]\nA=1\nNick=new\nB=5\nMulti=one  two\n\n[IRC-Servers]\nServer1=c:3\n"
+              "Server2=b:2\n[Sounds]\nOn=1\n");
     TIniFile again(path());
     EXPECT_EQ(again.ReadString("Main", "Multi", ""), "one  two");
     EXPECT_EQ(again.ReadString("IRC-Servers", "Server2", ""), "b:2");
@@ -117,8 +123,27 @@ TEST_F(IniFileTest, FailedSaveReportsAndLeavesTheOldFile) {
     TIniFile same(path());
     same.WriteString("Main", "A", "2");
     EXPECT_FALSE(same.Save(&error));
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(contents(), "[Main]\nA=1\n");
+}
+
+} // namespace
+
+namespace {
+
+// Damaged or hand-edited files read as far as they make sense and never fail.
+TEST_F(IniFileTest, OddLinesAreHarmless) {
+    const char raw[] = "[\n]\n=\n=v\n[Main\n[Mainx]]\nA\0B=1\nK=\0v\n[]\n==\n[Main]\nZ=last";
+    put(std::string(raw, sizeof raw - 1));
+    TIniFile ini(path());
+    EXPECT_EQ(ini.ReadString("Mainx", std::string("A\0B", 3), "d"), "1");
+    EXPECT_EQ(ini.ReadString("Main", "Z", "d"), "last"); // no final line break
+    EXPECT_EQ(ini.ReadString("", "", "d"), "d");
+    EXPECT_EQ(ini.ReadString("Mainx", "K", "d"), "v"); // NUL is trimmed like any code below 33
+    ini.WriteString("Main", "Z", "new");
+    EXPECT_TRUE(ini.Save());
+    EXPECT_EQ(TIniFile(path()).ReadString("Main", "Z", ""), "new");
 }
 
 } // namespace

@@ -13,7 +13,9 @@
 
 namespace {
 
-bool InChild() { return qEnvironmentVariableIsSet("QUORVEL_KEYRING_CHILD"); }
+bool InChild() {
+    return qEnvironmentVariableIsSet("QUORVEL_KEYRING_CHILD");
+}
 
 struct ChildRun {
     int exitCode = -1;
@@ -33,14 +35,16 @@ ChildRun RunChild(const QString& filter, bool withKeyring, const QString& home) 
     env.remove("DBUS_SESSION_BUS_ADDRESS");
     QDir().mkpath(home + "/data");
     QDir().mkpath(home + "/run");
-    QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(home + "/run",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     const QString self = QCoreApplication::applicationFilePath();
     // "echo" feeds the empty unlock password; printf '' would make it ask through a prompt.
-    QString script = withKeyring ? "echo \"\" | gnome-keyring-daemon --unlock --components=secrets >/dev/null; "
-                                   "exec \"$0\" --gtest_filter=\"$1\""
-                                 : "exec \"$0\" --gtest_filter=\"$1\"";
+    QString script = withKeyring
+                         ? "echo \"\" | gnome-keyring-daemon --unlock --components=secrets >/dev/null; "
+                           "exec \"$0\" --gtest_filter=\"$1\""
+                         : "exec \"$0\" --gtest_filter=\"$1\"";
     QStringList args;
     if (!withKeyring) {
         // A bus of our own without service activation, so no keyring can be started on demand.
@@ -56,7 +60,9 @@ ChildRun RunChild(const QString& filter, bool withKeyring, const QString& home) 
         conf.close();
         args << "--config-file=" + conf.fileName();
     }
-    args << "--" << "sh" << "-c" << script << self << filter;
+    args << "--"
+         << "sh"
+         << "-c" << script << self << filter;
     p.start("dbus-run-session", args);
     ChildRun r;
     if (!p.waitForStarted(10000))

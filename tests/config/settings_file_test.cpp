@@ -78,11 +78,11 @@ TEST_F(SettingsFileTest, EveryDeclaredKeyRoundTrips) {
     for (const auto& d : SettingDecls()) {
         ++i;
         if (auto f = std::get_if<bool TSettings::*>(&d.field))
-            s.**f = !(s.**f);
+            s.*(*f) = !(s.*(*f));
         else if (auto f = std::get_if<int TSettings::*>(&d.field))
-            s.**f = d.range.active ? (s.**f == d.range.lo ? d.range.lo + 1 : d.range.lo) : 1000 + i;
+            s.*(*f) = d.range.active ? (s.*(*f) == d.range.lo ? d.range.lo + 1 : d.range.lo) : 1000 + i;
         else if (auto f = std::get_if<std::string TSettings::*>(&d.field))
-            s.**f = std::string("v") + d.key + " \xC0\xFF";
+            s.*(*f) = std::string("v") + d.key + " \xC0\xFF";
     }
     // Values that have to be of a certain form to survive their rules.
     s.ServerCount = 2;
@@ -113,11 +113,11 @@ TEST_F(SettingsFileTest, EveryDeclaredKeyRoundTrips) {
         SCOPED_TRACE(d.key);
         const TSettings& want = d.Has(TSettingFlag::NeverWritten) ? fresh : s;
         if (auto f = std::get_if<bool TSettings::*>(&d.field)) {
-            EXPECT_EQ(back.**f, want.**f);
+            EXPECT_EQ(back.*(*f), want.*(*f));
         } else if (auto f = std::get_if<int TSettings::*>(&d.field)) {
-            EXPECT_EQ(back.**f, want.**f);
+            EXPECT_EQ(back.*(*f), want.*(*f));
         } else if (auto f = std::get_if<std::string TSettings::*>(&d.field)) {
-            EXPECT_EQ(back.**f, want.**f);
+            EXPECT_EQ(back.*(*f), want.*(*f));
         }
     }
     EXPECT_EQ(back.Servers, s.Servers);
@@ -142,28 +142,42 @@ TEST_F(SettingsFileTest, RangeRulesAtLoad) {
         int expected;
     };
     const std::vector<Case> cases = {
-        {"HintDelay=0", &TSettings::HintDelay, 7},          {"HintDelay=100", &TSettings::HintDelay, 7},
-        {"HintDelay=99", &TSettings::HintDelay, 99},        {"HintDelay=1", &TSettings::HintDelay, 1},
-        {"DefaultPort=0", &TSettings::DefaultPort, 1717},   {"DefaultPort=65536", &TSettings::DefaultPort, 1717},
+        {"HintDelay=0", &TSettings::HintDelay, 7},
+        {"HintDelay=100", &TSettings::HintDelay, 7},
+        {"HintDelay=99", &TSettings::HintDelay, 99},
+        {"HintDelay=1", &TSettings::HintDelay, 1},
+        {"DefaultPort=0", &TSettings::DefaultPort, 1717},
+        {"DefaultPort=65536", &TSettings::DefaultPort, 1717},
         {"DefaultPort=65535", &TSettings::DefaultPort, 65535},
-        {"PacketSize=5", &TSettings::PacketSize, 2},        {"PacketSize=-1", &TSettings::PacketSize, 2},
+        {"PacketSize=5", &TSettings::PacketSize, 2},
+        {"PacketSize=-1", &TSettings::PacketSize, 2},
         {"PacketSize=4", &TSettings::PacketSize, 4},
-        {"SoundVolume=101", &TSettings::SoundVolume, 100},  {"SoundVolume=-1", &TSettings::SoundVolume, 100},
+        {"SoundVolume=101", &TSettings::SoundVolume, 100},
+        {"SoundVolume=-1", &TSettings::SoundVolume, 100},
         {"SoundVolume=0", &TSettings::SoundVolume, 0},
-        {"ForeColor=16", &TSettings::ForeColor, -1},        {"ForeColor=-2", &TSettings::ForeColor, -1},
-        {"ForeColor=15", &TSettings::ForeColor, 15},        {"BackColor=16", &TSettings::BackColor, -1},
+        {"ForeColor=16", &TSettings::ForeColor, -1},
+        {"ForeColor=-2", &TSettings::ForeColor, -1},
+        {"ForeColor=15", &TSettings::ForeColor, 15},
+        {"BackColor=16", &TSettings::BackColor, -1},
         {"BackColor=0", &TSettings::BackColor, 0},
-        {"Encoding=6", &TSettings::Encoding, 0},            {"Encoding=-1", &TSettings::Encoding, 0},
+        {"Encoding=6", &TSettings::Encoding, 0},
+        {"Encoding=-1", &TSettings::Encoding, 0},
         {"Encoding=5", &TSettings::Encoding, 5},
-        {"ReconnectTime=0", &TSettings::ReconnectTime, 21}, {"ReconnectTime=1", &TSettings::ReconnectTime, 1},
+        {"ReconnectTime=0", &TSettings::ReconnectTime, 21},
+        {"ReconnectTime=1", &TSettings::ReconnectTime, 1},
         {"ColorSchemeCount=51", &TSettings::ColorSchemeCount, 1},
         {"ColorSchemeCount=0", &TSettings::ColorSchemeCount, 1},
-        {"PingTime=0", &TSettings::PingTime, 0},            {"PingTime=0x3C", &TSettings::PingTime, 60},
-        {"UsersWidth=0x10", &TSettings::UsersWidth, 16},    {"UsersWidth=0XfF", &TSettings::UsersWidth, 255},
-        {"UsersWidth=abc", &TSettings::UsersWidth, 150},    {"UsersWidth=", &TSettings::UsersWidth, 150},
-        {"UsersWidth=0x", &TSettings::UsersWidth, 150},     {"UsersWidth=12px", &TSettings::UsersWidth, 150},
+        {"PingTime=0", &TSettings::PingTime, 0},
+        {"PingTime=0x3C", &TSettings::PingTime, 60},
+        {"UsersWidth=0x10", &TSettings::UsersWidth, 16},
+        {"UsersWidth=0XfF", &TSettings::UsersWidth, 255},
+        {"UsersWidth=abc", &TSettings::UsersWidth, 150},
+        {"UsersWidth=", &TSettings::UsersWidth, 150},
+        {"UsersWidth=0x", &TSettings::UsersWidth, 150},
+        {"UsersWidth=12px", &TSettings::UsersWidth, 150},
         {"ProgressColor=0xFF0000", &TSettings::ProgressColor, 0xFF0000},
-        {"FCharset=204", &TSettings::FCharset, 204},        {"FCharset=460", &TSettings::FCharset, 204},
+        {"FCharset=204", &TSettings::FCharset, 204},
+        {"FCharset=460", &TSettings::FCharset, 204},
         {"Opacity=-5", &TSettings::Opacity, -5},
     };
     for (const auto& c : cases) {
@@ -187,7 +201,8 @@ TEST_F(SettingsFileTest, RangeRulesAtLoad) {
 }
 
 TEST_F(SettingsFileTest, ServerAndChannelLists) {
-    put("[IRC-Servers]\nServerCount=0\nActiveServer=4\nServer1=x:1\n[IRC-Channels]\nChannelCount=0\nChannel1=#x\n");
+    put("[IRC-Servers]\nServerCount=0\nActiveServer=4\nServer1=x:1\n[IRC-Channels]\nChannelCount=0\nChannel1="
+        "#x\n");
     TSettings s = load();
     EXPECT_EQ(s.Servers, std::vector<std::string>{"localhost:6667"});
     EXPECT_EQ(s.ServerCount, 1);
@@ -233,7 +248,8 @@ TEST_F(SettingsFileTest, HighlightCommaAndEmptyQuitMessage) {
 }
 
 TEST_F(SettingsFileTest, KeysNeverWrittenStayAsTheFileHasThem) {
-    const std::string lines = "TrayBlinking=0\nESCMinimize=1\nChipTune=1\nProgressColor=0x00FF00\nReconnectTime=5\n";
+    const std::string lines =
+        "TrayBlinking=0\nESCMinimize=1\nChipTune=1\nProgressColor=0x00FF00\nReconnectTime=5\n";
     put("[Main]\n" + lines + "Custom=mine\n");
     TSettings s = load();
     EXPECT_FALSE(s.TrayBlinking);
@@ -426,7 +442,7 @@ TEST_F(SettingsFileTest, WithoutKeyringAnOldStoredPasswordIsNotLost) {
     s.SocksPass = "changed";
     ASSERT_TRUE(SaveSettings(s, path(), vault, {}));
     TIniFile ini(path());
-    EXPECT_EQ(ini.ReadString("Main", "Pass", ""), old);  // untouched, still only in its old form
+    EXPECT_EQ(ini.ReadString("Main", "Pass", ""), old);      // untouched, still only in its old form
     EXPECT_EQ(ini.ReadString("Main", "SocksPass", "x"), ""); // a new password is not written
 }
 

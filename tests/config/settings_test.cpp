@@ -80,7 +80,9 @@ TEST(SettingsRecord, NormalizeServerAddress) {
         EXPECT_EQ(NormalizeServerAddress(c.in), c.out) << "'" << c.in << "'";
 }
 
-std::string LogDir(const std::string& v) { return NormalizeDirectorySetting(v, false); }
+std::string LogDir(const std::string& v) {
+    return NormalizeDirectorySetting(v, false);
+}
 
 class DirectorySettingTest : public testing::Test {
 protected:
