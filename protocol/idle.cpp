@@ -12,7 +12,7 @@ std::string TIdle::WindowTitle() const {
         return kProgramTitle;
     auto& windows = const_cast<TClient&>(m_client).Windows();
     const auto& s = const_cast<TClient&>(m_client).Settings();
-    std::string tail = std::string(" - ") + kProgramName + " " + kProgramVersion + " [" + s.Nickname + "@" +
+    std::string tail = std::string(" - ") + kProgramName + " v" + kProgramVersion + " [" + s.Nickname + "@" +
                        s.ActiveServerEntry() + "]";
     const TChatWindow* tab = windows.Count() > 0 ? &windows.Active() : nullptr;
     if (tab && tab->UserList)

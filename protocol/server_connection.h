@@ -56,6 +56,7 @@ public:
     // TLS handshake with chain and host-name verification; peerName is a DNS name or an address.
     bool StartTls(const std::string& peerName, int timeoutMs, std::string& error);
     bool UsesTls() const { return m_ssl != nullptr; }
+    int Fd() const { return m_fd; }
 
     // Bytes read but not yet consumed (a SOCKS reply followed by the server's first bytes).
     std::string Pending;
