@@ -4,6 +4,7 @@
 #include "app/host.h"
 #include "config/text_util.h"
 #include "display/log_files.h"
+#include "display/window_manager.h"
 #include "display/output_pipeline.h"
 #include "notify/sound_events.h"
 #include "plugins/plugins.h"
@@ -366,7 +367,9 @@ void TServerLink::StartReader() {
             m_appliedPriority = wanted;
             m_reader->setPriority(ToQt(st.ReaderPriority));
         }
-        m_client.Dispatcher().HandleServerLine(line);
+        ++m_linesReceived;
+        if (!m_discardIncoming)
+            m_client.Dispatcher().HandleServerLine(line);
     };
     auto closed = [this] {
         if (m_client.State().Connected)
@@ -406,6 +409,34 @@ void TServerLink::Disconnect() {
     m_conn.Disconnect();
 }
 
+void TServerLink::WaitForServer(int timeoutMs) {
+    if (m_sink || !m_conn.Connected())
+        return;
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    unsigned before = m_linesReceived;
+    m_discardIncoming = true;
+    while (m_linesReceived == before && m_conn.CheckAlive() && LeftMs(deadline) > 0) {
+        if (!m_client.Plugins().Busy())
+            m_client.Host().ProcessEvents();
+        QThread::msleep(5);
+    }
+    m_discardIncoming = false;
+}
+
+void TServerLink::CloseForExit(bool sendQuit) {
+    auto& st = m_client.State();
+    auto& s = m_client.Settings();
+    // No reconnection after the program's own close.
+    st.UserDisconnect = true;
+    if (sendQuit && st.Connected) {
+        st.Quitting = true;
+        WriteLine("QUIT :" + s.QuitMessage);
+        WaitForServer(3000);
+    }
+    Disconnect();
+    st.Quitting = false;
+}
+
 void TServerLink::DisconnectionHandling() {
     auto& st = m_client.State();
     auto& s = m_client.Settings();
@@ -413,13 +444,7 @@ void TServerLink::DisconnectionHandling() {
     StopReader();
     m_client.Sounds().RaiseSoundEvent(SndDisconnect);
     m_pingTimer->stop();
-    auto& windows = m_client.Windows();
-    while (windows.Count() > 1) {
-        m_client.Logs().CloseLog(windows.At(1).WindowName);
-        if (windows.At(1).UserList)
-            windows.At(1).UserList->Clear();
-        windows.Destroy(1);
-    }
+    m_client.WindowManager().DestroyOtherWindows();
     m_client.ActiveWindowName.clear();
     st.WelcomePending = true;
     SetPanel1(" " + m_client.Text("Hints", 13, "Disconnected"));

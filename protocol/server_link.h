@@ -40,6 +40,13 @@ public:
     void ConnectNow();
     // Ends the connection; the disconnection handling runs (also when nothing was open).
     void Disconnect();
+    // After a QUIT: waits up to timeoutMs until the server sends something or closes, letting
+    // the user interface run meanwhile (not while a plugin is busy); what arrives is discarded.
+    void WaitForServer(int timeoutMs);
+    // At exit: QUIT with QuitMessage (when sendQuit), the wait for the server, then disconnect.
+    void CloseForExit(bool sendQuit);
+    // Stops the reader; it delivers nothing more.
+    void StopReader();
 
     // One tick of the keep-alive timer.
     void KeepAlivePing();
@@ -79,7 +86,6 @@ private:
     bool SocksExchange(bool& fatal);
     void DisconnectionHandling();
     void StartReader();
-    void StopReader();
     void ReapReaders(bool all);
     void ShowServerLine(const std::string& text);
     void SetPanel1(const std::string& text);
@@ -96,6 +102,8 @@ private:
     std::unique_ptr<TAway> m_away;
     bool m_inConnect = false;
     bool m_disconnectQueued = false;
+    bool m_discardIncoming = false;
+    unsigned m_linesReceived = 0;
     int m_appliedPriority = 0;
 };
 

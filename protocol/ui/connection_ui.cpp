@@ -1,5 +1,6 @@
 #include "app/client.h"
 #include "app/ui/install.h"
+#include "app/shell.h"
 #include "app/ui/main_window.h"
 #include "protocol/away.h"
 #include "protocol/idle.h"
@@ -41,6 +42,11 @@ void InstallConnectionUi(TForm1& form) {
     awayButton->setObjectName("ToolButtonAway");
     awayButton->setToolTip(QObject::tr("Away/Back"));
     QObject::connect(awayButton, &QAction::triggered, &form, [&link] { link.Away().Away3Click(); });
+
+    // The shell's start and exit steps that belong to the connection.
+    form.Shell().Connect = [&link] { link.Connect1Click(); };
+    form.Shell().CloseConnection = [&link](bool sendQuit) { link.CloseForExit(sendQuit); };
+    form.Shell().StopReader = [&link] { link.StopReader(); };
 
     QPointer<TForm1> guard(&form);
     link.CountdownPainter = [guard](int number) {
