@@ -163,6 +163,19 @@ std::vector<std::string> ReadEntries(const TIniFile& ini, const char* section, c
     return out;
 }
 
+// Entries 1..N, then empty values up to the stored count: when empty entries were skipped at load,
+// the count still covers the old keys, and reading them again would repeat the last entries.
+// Keys above the count stay as they are; the count keeps them from being read.
+void WriteEntries(TIniFile& ini, const char* section, const std::string& prefix, const std::vector<std::string>& entries,
+                  int storedCount) {
+    int n = static_cast<int>(entries.size());
+    for (int i = 0; i < n; ++i)
+        ini.WriteString(section, prefix + std::to_string(i + 1), entries[static_cast<size_t>(i)]);
+    for (int i = n + 1; i <= storedCount; ++i)
+        if (ini.HasKey(section, prefix + std::to_string(i)))
+            ini.WriteString(section, prefix + std::to_string(i), "");
+}
+
 void ReadServersAndChannels(const TIniFile& ini, TSettings& s) {
     if (s.ServerCount < 1) {
         s.Servers = {"localhost:6667"};
@@ -399,14 +412,12 @@ bool SaveSettings(const TSettings& s, const QString& settingsPath, TPasswordVaul
         } else if (step == kStepServers) {
             ini.WriteInteger(kSectionServers, "ServerCount", s.ServerCount);
             ini.WriteInteger(kSectionServers, "ActiveServer", s.ActiveServer);
-            for (size_t i = 0; i < s.Servers.size(); ++i)
-                ini.WriteString(kSectionServers, "Server" + std::to_string(i + 1), s.Servers[i]);
+            WriteEntries(ini, kSectionServers, "Server", s.Servers, s.ServerCount);
         } else if (step == kStepChannels) {
             ini.WriteString(kSectionChannels, "HotChannels", HotChannelsToText(s.HotChannels));
             ini.WriteInteger(kSectionChannels, "ChannelCount", s.ChannelCount);
             ini.WriteInteger(kSectionChannels, "ActiveChannel", s.ActiveChannel);
-            for (size_t i = 0; i < s.Channels.size(); ++i)
-                ini.WriteString(kSectionChannels, "Channel" + std::to_string(i + 1), s.Channels[i]);
+            WriteEntries(ini, kSectionChannels, "Channel", s.Channels, s.ChannelCount);
         } else if (step == kStepPerform) {
             ini.WriteString(kSectionAutoexec, "Data", PerformToHex(s.Perform));
         } else {

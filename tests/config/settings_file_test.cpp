@@ -237,6 +237,20 @@ TEST_F(SettingsFileTest, ShrunkListKeepsItsOldKeysUnread) {
     EXPECT_EQ(load().Servers, (std::vector<std::string>{"a:1", "b:2"}));
 }
 
+// Entries skipped at load must not come back twice after a save that keeps the stored count.
+TEST_F(SettingsFileTest, SkippedEntriesDoNotRepeatAfterSave) {
+    put("[IRC-Servers]\nServerCount=3\nServer1=a:1\nServer2=\nServer3=c:3\n"
+        "[IRC-Channels]\nChannelCount=3\nChannel1=\nChannel2=#b\nChannel3=#c\n");
+    TSettings s = load();
+    ASSERT_EQ(s.Servers, (std::vector<std::string>{"a:1", "c:3"}));
+    ASSERT_TRUE(save(s));
+    TSettings back = load();
+    EXPECT_EQ(back.Servers, (std::vector<std::string>{"a:1", "c:3"}));
+    EXPECT_EQ(back.ServerCount, 3);
+    EXPECT_EQ(back.Channels, (std::vector<std::string>{"#b", "#c"}));
+    EXPECT_EQ(back.ChannelCount, 3);
+}
+
 TEST_F(SettingsFileTest, HighlightCommaAndEmptyQuitMessage) {
     put("[Main]\nHighlight=,\nIgnore=bad!*@*, worse\nQuitMessage=\n");
     TSettings s = load();
