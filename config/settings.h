@@ -77,9 +77,9 @@ struct TSettings {
     TSettings();
 
     // Identity and server connection
-    std::string Nickname{};
-    std::string Email{};
-    std::string RealName{};
+    std::string Nickname;
+    std::string Email;
+    std::string RealName;
     std::string Pass;
     bool NickServerPass{};
     bool UseSSL{};
@@ -120,8 +120,8 @@ struct TSettings {
     bool AlwaysOnTop{};
     int Opacity{};
     bool Timestamp{};
-    std::string TimeMask{};
-    std::string QuoteMask{};
+    std::string TimeMask;
+    std::string QuoteMask;
     bool ShowJoinQuit{};
     bool ShowAddress{};
     bool GiveFocus{};
@@ -144,15 +144,15 @@ struct TSettings {
     bool EnableAutoaway{};
     int AutoawayTime{};
     bool ChangeNick{};
-    std::string AutoNick{};
+    std::string AutoNick;
     bool Autoaway{};
-    std::string AutoawayMsg{};
+    std::string AutoawayMsg;
 
     // Logging
     bool SaveLog{};
     bool LogServerWindow{};
     bool SeparateLogs{};
-    std::string LogPath{};
+    std::string LogPath;
 
     // Notifications, tray and window behaviour
     bool FlashWindow{};
@@ -182,7 +182,7 @@ struct TSettings {
     std::string LastInterface;
     bool EnablePlugin{};
     bool DisablePlugins{};
-    std::string PluginPath{};
+    std::string PluginPath;
     std::string LastBots;
 
     // Sound
@@ -193,10 +193,10 @@ struct TSettings {
     std::array<std::string, kSoundEventCount> SoundFiles{};
 
     // Fonts and colours
-    std::string FName{};
+    std::string FName;
     int FSize{};
     int FCharset{};
-    std::string FStyle{};
+    std::string FStyle;
     int ColorSchemeCount{};
     int ColorSchemeActive{};
     std::vector<TColorIdx> ColorSchemes;
@@ -209,7 +209,7 @@ struct TSettings {
     int Left{};
     int Top{};
     bool Maximized{};
-    std::string Language{};
+    std::string Language;
 
     // Derived lists, rebuilt whenever their stored value changes
     std::vector<std::string> HighlightWords;
