@@ -171,7 +171,7 @@ void HandleNumeric(TDispatchContext& c, const std::string& rebuilt) {
             line = AfterFirstWord(line);
     }
     line = RemoveLeadingColon(line);
-    client.Plugins().NotifyPlugins(line, "", own, own, ThreeDigits(code), "");
+    client.Plugins().NotifyPlugins(line.substr(0, 255), "", own, own, ThreeDigits(code), "");
 
     if (code < 199) {
         c.Text = ColorTag(client, SlotCode000) + line;

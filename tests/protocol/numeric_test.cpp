@@ -113,6 +113,8 @@ TEST_F(ProtocolTest, NumericIsPassedToPluginsWithThreeDigits) {
     EXPECT_EQ(e.Text, "A B :are supported");
     EXPECT_EQ(e.Sender, "me");
     EXPECT_EQ(e.OwnNick, "me");
+    Receive(":irc.test 372 me :" + std::string(400, 'm'));
+    EXPECT_EQ(LastPlugin().Text, std::string(255, 'm'));
 }
 
 TEST_F(ProtocolTest, TopicRepliesGoToTheChannelTabElseTheActiveTab) {
