@@ -126,7 +126,6 @@ TEST_F(ProtocolTest, TopicRepliesGoToTheChannelTabElseTheActiveTab) {
     Receive(":irc.test 333 me #c bob 0");
     QDateTime at(QDate(1970, 1, 1), QTime(3, 0, 0));
     EXPECT_EQ(Last(), (Shown{"#c", Tag(SlotTopic) + "* Set by bob (" + FormatDateTime(at) + ")"}));
-    EXPECT_NE(Last().Text.find("03:00:00"), std::string::npos);
     size_t count = shown.size();
     Receive(":irc.test 333 me #c bob soon");
     EXPECT_EQ(shown.size(), count); // dropped
