@@ -65,6 +65,7 @@ protected:
     void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(Input(), key, mods); }
     void WhenModal(std::function<void(QWidget*)> action) { ::WhenModal(form.get(), std::move(action)); }
 
-    std::unique_ptr<TForm1> form;
+    // Before the window: its shutdown still writes to the sink.
     std::vector<std::string> Sent;
+    std::unique_ptr<TForm1> form;
 };
