@@ -3,6 +3,8 @@
 #include "app/client.h"
 #include "app/ui/main_window.h"
 #include "config/text_codec.h"
+#include "display/palette.h"
+#include "display/window_manager.h"
 #include "input/command_processor.h"
 #include "input/input_line_edit.h"
 #include "input/keyboard_layout.h"
@@ -27,6 +29,24 @@ void SetTextCaretAtEnd(QPlainTextEdit* edit, const std::string& text) {
     QTextCursor c = edit->textCursor();
     c.movePosition(QTextCursor::End);
     edit->setTextCursor(c);
+}
+
+void ApplyInputLineLook(TForm1& form) {
+    QPlainTextEdit* edit = form.InputLine();
+    const TSettings& s = form.Client().Settings();
+    const TViewFont vf = OutputFontOf(s);
+    QFont font(ToQt(vf.Name));
+    font.setPointSize(vf.Size > 0 ? vf.Size : 9);
+    font.setBold(vf.Style.Bold);
+    font.setItalic(vf.Style.Italic);
+    font.setUnderline(vf.Style.Underline);
+    font.setStrikeOut(vf.Style.StrikeOut);
+    edit->setFont(font);
+    auto rgb = [](TRgb c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); };
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Base, rgb(ColorOf(s.ActiveColors, SlotBackground)));
+    p.setColor(QPalette::Text, rgb(ColorOf(s.ActiveColors, SlotText)));
+    edit->setPalette(p);
 }
 
 namespace {
@@ -64,6 +84,12 @@ bool TInputLineKeys::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched != edit)
         return false;
+    if (event->type() == QEvent::Show && !m_shown) {
+        // The settings are loaded by the time the window first shows.
+        m_shown = true;
+        ApplyInputLineLook(m_form);
+        return false;
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         // The field's own editing shortcuts (Ctrl+K deletes to the line end on some desktops) must not
         // hide the main window's menu shortcuts; the keys handled below keep theirs.

@@ -11,6 +11,8 @@ class TForm1;
 void InsertAtCaret(QPlainTextEdit* edit, const std::string& text);
 // Replaces the whole text and puts the caret at the end.
 void SetTextCaretAtEnd(QPlainTextEdit* edit, const std::string& text);
+// The input line takes the output font and the Text and background colours of the scheme.
+void ApplyInputLineLook(TForm1& form);
 
 class TInputLineKeys : public QObject {
     Q_OBJECT
@@ -26,4 +28,5 @@ private:
     void ScrollActiveView(bool up);
 
     TForm1& m_form;
+    bool m_shown = false;
 };

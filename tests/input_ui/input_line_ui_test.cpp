@@ -1,4 +1,5 @@
 #include "config/settings.h"
+#include "display/palette.h"
 #include "input/ui/multiline_sender.h"
 #include "input_ui_fixture.h"
 
@@ -9,6 +10,14 @@
 #include <QStatusBar>
 
 namespace {
+
+TEST_F(InputUiTest, TheLineTakesTheOutputFontAndTheSchemeColours) {
+    const TSettings& s = Client().Settings();
+    QPalette p = Input()->palette();
+    EXPECT_EQ(p.color(QPalette::Base).rgb() & 0xFFFFFF, ColorOf(s.ActiveColors, SlotBackground));
+    EXPECT_EQ(p.color(QPalette::Text).rgb() & 0xFFFFFF, ColorOf(s.ActiveColors, SlotText));
+    EXPECT_EQ(Input()->font().family(), ToQt(s.FName));
+}
 
 TEST_F(InputUiTest, EnterSubmitsAndCtrlEnterSendsANotice) {
     Client().ActiveWindowName = "#a";
