@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
@@ -125,6 +126,11 @@ TForm5::TForm5(TClient& client, TLines pastedLines, QWidget* parent)
     m_sender.PluginBusy = [this] { return m_client.Plugins().Busy(); };
     m_sender.Process = [this](const std::string& line) { m_client.Commands().ProcessInputLine(line); };
     m_sender.Finished = [this] { done(QDialog::Accepted); };
+    // At shutdown the client may go before this window: nothing more is sent, nothing touched.
+    connect(&m_client, &QObject::destroyed, this, [this] {
+        m_clientGone = true;
+        m_sender.Stop();
+    });
 
     m_count->setText(ToQt(CountText(MultilineText(client, 5, "There are %s lines (%s bytes)"), m_pastedLines)));
     SetEditorLines(m_pastedLines, false);
@@ -138,7 +144,8 @@ TForm5::TForm5(TClient& client, TLines pastedLines, QWidget* parent)
 
 TForm5::~TForm5() {
     m_sender.Stop();
-    m_client.Host().SetInputLineText({});
+    if (!m_clientGone)
+        m_client.Host().SetInputLineText({});
 }
 
 TLines TForm5::EditorLines() const { return SplitEditorLines(FromQt(m_editor->toPlainText())); }
@@ -267,7 +274,8 @@ bool TForm5::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void OpenMultilineSender(TClient& client, QWidget* parent, const TLines& lines) {
-    auto* form = new TForm5(client, lines, parent);
+    // The main window may be destroyed while the sender is open (shutdown); its children go too.
+    QPointer<TForm5> form = new TForm5(client, lines, parent);
     form->exec();
-    delete form;
+    delete form.data();
 }

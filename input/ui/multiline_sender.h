@@ -61,6 +61,7 @@ private:
     TLines m_pastedLines;
     int m_caretColumn = 0;
     bool m_filling = false;
+    bool m_clientGone = false;
     QLabel* m_count = nullptr;
     TTargetCombo* m_targets = nullptr;
     QPlainTextEdit* m_editor = nullptr;

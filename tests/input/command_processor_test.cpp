@@ -20,6 +20,8 @@ struct TypedCase {
     std::vector<std::string> sent;
 };
 
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
+
 class TypedLines : public InputTest, public ::testing::WithParamInterface<TypedCase> {};
 
 TEST_P(TypedLines, SendExactlyTheseProtocolLines) {

@@ -74,6 +74,25 @@ TEST_F(SenderUiTest, ARealPauseKeepsTheEventLoopRunning) {
     EXPECT_EQ(Sent, (std::vector<std::string>{"PRIVMSG #a :a", "PRIVMSG #a :b"}));
 }
 
+TEST_F(SenderUiTest, ShutdownDuringAPausedSendStopsIt) {
+    Client().ActiveWindowName = "#a";
+    bool ran = false;
+    WhenModal([&](QWidget* w) {
+        auto* f = qobject_cast<TForm5*>(w);
+        ASSERT_NE(f, nullptr);
+        ran = true;
+        f->BitBtn1Click();
+        ASSERT_EQ(f->Sender().PendingPauseMs(), 1500);
+        Client().State().Connected = false; // no QUIT at shutdown
+        form.reset();                       // the window, its client and the sender go
+    });
+    OpenMultilineSender(Client(), form.get(), {"one", "two"});
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(Sent, std::vector<std::string>{"PRIVMSG #a :one"});
+    QTest::qWait(20);
+    EXPECT_EQ(Sent.size(), 1u);
+}
+
 TEST_F(SenderUiTest, CountLabelFollowsTheText) {
     WithSender({"ab", "c"}, [&](TForm5& f) {
         auto* label = f.findChild<QLabel*>("Label3");
