@@ -70,6 +70,8 @@ public:
     TServerConnection& Connection() { return m_conn; }
     TIdle& Idle() { return *m_idle; }
     TAway& Away() { return *m_away; }
+    // Lines handed over by readers since start-up (main thread).
+    unsigned LinesReceived() const { return m_linesReceived; }
     // The current reader, or nullptr.
     TMyThread* Reader() { return m_reader.get(); }
 
