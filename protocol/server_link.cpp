@@ -341,7 +341,7 @@ bool TServerLink::ConnectedHandling() {
         }
     }
     if (s.PingTime > 0) {
-        m_pingTimer->setInterval(s.PingTime * 1000);
+        m_pingTimer->setInterval(std::min(s.PingTime, 2000000) * 1000);
         m_pingTimer->start();
     }
     m_client.Sounds().RaiseSoundEvent(SndConnect);
