@@ -45,6 +45,13 @@ void TUserList::Clear() {
         Changed();
 }
 
+void TUserList::SetItems(std::vector<TUserItem> items) {
+    std::stable_sort(items.begin(), items.end(), [](const TUserItem& a, const TUserItem& b) { return a.Key < b.Key; });
+    m_items = std::move(items);
+    if (Changed)
+        Changed();
+}
+
 int TUserList::IndexOf(const std::string& text) const {
     // The list is sorted by upper-cased text, so a binary search finds the first candidate.
     auto upper = UpperCase(text);

@@ -29,6 +29,9 @@ public:
     // connection from the event loop (the disconnection handling follows).
     bool WriteLine(const std::string& line);
     bool IsConnected() const;
+    // While on, the keep-alive ping runs every 30 s whatever PingServer says (an open DCC question).
+    void SetKeepAliveOverride(bool on) { m_keepAliveOverride = on; }
+    bool KeepAliveOverride() const { return m_keepAliveOverride; }
 
     // Tests replace the socket by a sink that receives every line as it would go out (without CR LF).
     using Sink = std::function<bool(const std::string&)>;
@@ -78,6 +81,7 @@ public:
 protected:
     TClient& m_client;
     Sink m_sink;
+    bool m_keepAliveOverride = false;
 
 private:
     void OnStatus(TConnectionStatus status);
