@@ -488,6 +488,18 @@ void TServerLink::ConnectionCheck() {
         Disconnect();
 }
 
+void TServerLink::SetKeepAliveOverride(bool on) {
+    if (on == m_keepAliveOverride)
+        return;
+    m_keepAliveOverride = on;
+    if (on) {
+        m_savedPingInterval = m_pingTimer->interval();
+        m_pingTimer->setInterval(30000);
+    } else {
+        m_pingTimer->setInterval(m_savedPingInterval);
+    }
+}
+
 void TServerLink::KeepAlivePing() {
     if (m_client.State().Connected && m_client.Settings().PingServer)
         WriteLine("PING :" + RandomDigits());
