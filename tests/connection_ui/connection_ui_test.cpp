@@ -72,6 +72,16 @@ TEST(ConnectionUi, MenuItemToolbarButtonsAndShortcut) {
     ASSERT_NE(f10, nullptr);
     EXPECT_EQ(f10->shortcut(), QKeySequence(Qt::Key_F10));
     EXPECT_TRUE(f.form->actions().contains(f10));
+    // The tab menu shows the same action, between separators, before its "log" item.
+    auto* tabMenu = f.form->findChild<QMenu*>("PopupMenu3");
+    ASSERT_NE(tabMenu, nullptr);
+    QList<QAction*> items = tabMenu->actions();
+    int at = static_cast<int>(items.indexOf(f10));
+    ASSERT_GT(at, 0);
+    EXPECT_TRUE(items[at - 1]->isSeparator());
+    ASSERT_LT(at + 2, items.size());
+    EXPECT_TRUE(items[at + 1]->isSeparator());
+    EXPECT_EQ(items[at + 2]->objectName(), "log1");
 }
 
 TEST(ConnectionUi, ConnectAndDisconnectFromTheMenu) {
