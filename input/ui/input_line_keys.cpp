@@ -84,12 +84,6 @@ bool TInputLineKeys::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched != edit)
         return false;
-    if (event->type() == QEvent::Show && !m_shown) {
-        // The settings are loaded by the time the window first shows.
-        m_shown = true;
-        ApplyInputLineLook(m_form);
-        return false;
-    }
     if (event->type() == QEvent::ShortcutOverride) {
         // The field's own editing shortcuts (Ctrl+K deletes to the line end on some desktops) must not
         // hide the main window's menu shortcuts; the keys handled below keep theirs.

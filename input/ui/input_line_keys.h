@@ -28,5 +28,4 @@ private:
     void ScrollActiveView(bool up);
 
     TForm1& m_form;
-    bool m_shown = false;
 };

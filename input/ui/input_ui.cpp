@@ -100,6 +100,7 @@ private:
 void InstallInputUi(TForm1& form) {
     TClient& client = form.Client();
     new TInputLineKeys(form);
+    ApplyInputLineLook(form); // the settings are loaded before the subsystems install
     new TStatusBarClicks(form);
 
     // The Commands menu: thirteen commands, then the CTCP submenu with the last six.

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -39,6 +40,8 @@ inline void WhenModal(QObject* context, std::function<void(QWidget*)> action) {
 class InputUiTest : public ::testing::Test {
 protected:
     InputUiTest() {
+        // The window loads and saves its settings file in the client's home: a fresh one per test.
+        qputenv("QUORVEL_HOME", home.path().toUtf8());
         form = std::make_unique<TForm1>();
         Client().Link().SetTestSink([this](const std::string& line) {
             Sent.push_back(line);
@@ -53,6 +56,11 @@ protected:
         QApplication::processEvents();
     }
 
+    ~InputUiTest() override {
+        form.reset();
+        qunsetenv("QUORVEL_HOME");
+    }
+
     TClient& Client() { return form->Client(); }
     QPlainTextEdit* Input() { return form->InputLine(); }
     std::string InputText() { return FromQt(Input()->toPlainText()); }
@@ -65,6 +73,7 @@ protected:
     void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(Input(), key, mods); }
     void WhenModal(std::function<void(QWidget*)> action) { ::WhenModal(form.get(), std::move(action)); }
 
+    QTemporaryDir home;
     // Before the window: its shutdown still writes to the sink.
     std::vector<std::string> Sent;
     std::unique_ptr<TForm1> form;
