@@ -5,6 +5,8 @@
 // Each subsystem adds the calls it needs in its own section.
 #include "display/output_view.h"
 
+#include <QString>
+
 #include <memory>
 #include <string>
 
@@ -37,4 +39,10 @@ public:
     virtual void ShowPopup(const std::string& title, const std::string& text, const std::string& timeMask,
                            int kind) = 0;
     virtual void StartTrayBlinking() = 0;
+
+    // --- transfer ---
+    // The save dialog of a received file, opened with fileName; the chosen path, empty when cancelled.
+    virtual QString SaveFileDialog(const QString& fileName) { return {}; }
+    // Turns the main window's "Always On Top" mode off so the transfer dialogs are not hidden.
+    virtual void SwitchOffAlwaysOnTop() {}
 };

@@ -8,6 +8,7 @@
 #include "input/command_processor.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -132,5 +133,17 @@ TAnswer TForm1::Ask(const std::string& caption, const std::string& text, TQuesti
     case QMessageBox::Ok: return TAnswer::Ok;
     case QMessageBox::Cancel: return TAnswer::Cancel;
     default: return TAnswer::No;
+    }
+}
+
+QString TForm1::SaveFileDialog(const QString& fileName) {
+    return QFileDialog::getSaveFileName(this, QString(), fileName, QStringLiteral("(*.*) (*)"));
+}
+
+void TForm1::SwitchOffAlwaysOnTop() {
+    m_client->Settings().AlwaysOnTop = false;
+    if (windowFlags() & Qt::WindowStaysOnTopHint) {
+        setWindowFlag(Qt::WindowStaysOnTopHint, false);
+        show();
     }
 }

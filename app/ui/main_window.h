@@ -32,6 +32,8 @@ public:
     TAnswer Ask(const std::string& caption, const std::string& text, TQuestionKind kind) override;
     void ShowPopup(const std::string&, const std::string&, const std::string&, int) override {}
     void StartTrayBlinking() override {}
+    QString SaveFileDialog(const QString& fileName) override;
+    void SwitchOffAlwaysOnTop() override;
 
     // The places each subsystem's widgets and menu items go (see InstallSubsystems).
     QMenu* FileMenu() const { return m_fileMenu; }
