@@ -244,8 +244,8 @@ void TDccServer::Run(TSendJob job, int listenFd, int wakeFd, unsigned generation
             int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd >= 0 && dataFd >= 0) {
                 // One data connection at a time: a second one is turned away at once.
-                ::close(fd);
                 ++Refused;
+                ::close(fd);
             } else if (fd >= 0) {
                 dataFd = fd;
                 fileFd = ::open(QFile::encodeName(job.Path).constData(), O_RDONLY | O_CLOEXEC);
