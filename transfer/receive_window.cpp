@@ -24,7 +24,10 @@ TReceiveWindow::TReceiveWindow(TClient& client, TTransfers& transfers, const TDc
     OfferedSize = offer.Size;
 }
 
-TReceiveWindow::~TReceiveWindow() { StopReceive(); }
+TReceiveWindow::~TReceiveWindow() {
+    DetachView();
+    StopReceive();
+}
 
 std::string TReceiveWindow::Text(int index, const std::string& builtin) const {
     return m_client.Text("SendReceive", index, builtin);

@@ -62,7 +62,10 @@ TSendWindow::TSendWindow(TClient& client, TTransfers& transfers)
     };
 }
 
-TSendWindow::~TSendWindow() { m_server.Stop(); }
+TSendWindow::~TSendWindow() {
+    DetachView();
+    m_server.Stop();
+}
 
 std::string TSendWindow::Text(int index, const std::string& builtin) const {
     return m_client.Text("SendReceive", index, builtin);

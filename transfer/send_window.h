@@ -65,6 +65,15 @@ public:
         if (OnChanged)
             OnChanged();
     }
+    // Tells the widget the model is going away and forgets it.
+    void DetachView() {
+        auto closed = std::move(OnClosed);
+        OnClosed = nullptr;
+        OnChanged = nullptr;
+        OnVisible = nullptr;
+        if (closed)
+            closed();
+    }
 
 private:
     void ShowProgress();

@@ -105,8 +105,7 @@ std::string TTransfers::HiddenStatusText() const {
 void TTransfers::SendWindowClosed() {
     if (!m_send)
         return;
-    if (m_send->OnClosed)
-        m_send->OnClosed();
+    m_send->DetachView();
     m_send.release()->deleteLater();
     RepaintStatusBar();
 }
@@ -114,8 +113,7 @@ void TTransfers::SendWindowClosed() {
 void TTransfers::ReceiveWindowClosed() {
     if (!m_receive)
         return;
-    if (m_receive->OnClosed)
-        m_receive->OnClosed();
+    m_receive->DetachView();
     m_receive.release()->deleteLater();
     RepaintStatusBar();
 }

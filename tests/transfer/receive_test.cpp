@@ -1,6 +1,6 @@
 // The receive window against scripted senders on loopback: AutoGet and the save dialog, resume,
 // acknowledgements, hostile names and peers.
-#include "dcc_peers.h"
+#include "support/dcc_peers.h"
 #include "support/test_client.h"
 #include "transfer/receive_window.h"
 #include "transfer/transfers.h"

@@ -1,6 +1,6 @@
 // The send window over loopback: the offer, block pacing by acknowledgements, resume, the close
 // rule and peers that misbehave.
-#include "dcc_peers.h"
+#include "support/dcc_peers.h"
 #include "support/test_client.h"
 #include "transfer/send_window.h"
 #include "transfer/transfers.h"
