@@ -71,6 +71,10 @@ public:
     void SetCaption(int index, const std::string& name);
     void SetTabImage(int index, int image);
 
+    // Run on every new window after its view exists, before WindowCreated: the view settings.
+    using WindowSetup = std::function<void(TChatWindow&)>;
+    void SetWindowSetup(WindowSetup setup) { m_setup = std::move(setup); }
+
     static bool IsChannelName(const std::string& name);
     bool IsChannelWindow(int index) const { return index > 0 && IsChannelName(At(index).WindowName); }
 
@@ -85,6 +89,7 @@ signals:
 
 private:
     ViewFactory m_factory;
+    WindowSetup m_setup;
     std::vector<std::unique_ptr<TChatWindow>> m_windows;
     int m_active = 0;
 };
