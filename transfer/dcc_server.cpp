@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -247,6 +248,9 @@ void TDccServer::Run(TSendJob job, int listenFd, int wakeFd, unsigned generation
                 ++Refused;
                 ::close(fd);
             } else if (fd >= 0) {
+                // Blocks and acknowledgements alternate: small segments must not wait for Nagle.
+                int one = 1;
+                ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
                 dataFd = fd;
                 fileFd = ::open(QFile::encodeName(job.Path).constData(), O_RDONLY | O_CLOEXEC);
                 if (fileFd < 0 || (job.Start != 0 && ::lseek(fileFd, job.Start, SEEK_SET) != job.Start)) {

@@ -2,6 +2,7 @@
 
 #include "app/client.h"
 #include "app/ui/install.h"
+#include "transfer/transfers.h"
 #include "app/shell.h"
 #include "app/single_instance.h"
 #include "app/ui/about_box.h"
@@ -189,6 +190,8 @@ TAnswer TForm1::Ask(const std::string& caption, const std::string& text, TQuesti
 QString TForm1::SaveFileDialog(const QString& fileName) {
     return QFileDialog::getSaveFileName(this, QString(), fileName, QStringLiteral("(*.*) (*)"));
 }
+
+bool TForm1::SendWindowExists() const { return m_client && m_client->Transfers().SendWindowExists(); }
 
 void TForm1::SwitchOffAlwaysOnTop() {
     m_client->Settings().AlwaysOnTop = false;

@@ -45,6 +45,7 @@ public:
     void ShowPopup(const std::string&, const std::string&, const std::string&, int) override {}
     void StartTrayBlinking() override {}
     QString SaveFileDialog(const QString& fileName) override;
+    bool SendWindowExists() const override;
     void SwitchOffAlwaysOnTop() override;
 
     // The places each subsystem's widgets and menu items go (see InstallSubsystems).

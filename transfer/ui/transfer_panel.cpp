@@ -41,8 +41,9 @@ TTransferPanel::TTransferPanel(QLabel* panel, TTransfers& transfers, const int& 
 
 bool TTransferPanel::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick) {
+        // Let the status bar see the double-click too.
         m_transfers.RestoreTransferWindows();
-        return true;
+        return false;
     }
     if (watched == m_panel && event->type() == QEvent::Paint && m_transfers.TransferHidden()) {
         QImage empty(m_panel->size(), QImage::Format_RGB32);
