@@ -159,7 +159,8 @@ std::optional<TDccOfferFields> CheckOffer(const std::vector<std::string>& fields
 }
 
 std::optional<TDccReplyFields> CheckReply(const std::vector<std::string>& fields) {
-    if (fields.size() != 4)
+    // file, port, position, then (after any further fields a client may add) the sender's nick.
+    if (fields.size() < 4)
         return std::nullopt;
     TDccReplyFields f;
     f.File = fields[0];
@@ -169,6 +170,6 @@ std::optional<TDccReplyFields> CheckReply(const std::vector<std::string>& fields
     if (!TryStrToInt(fields[2], pos) || pos < 0)
         return std::nullopt;
     f.Position = pos;
-    f.Nick = fields[3];
+    f.Nick = fields.back();
     return f;
 }

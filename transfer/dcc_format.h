@@ -48,7 +48,7 @@ struct TDccOfferFields {
 };
 std::optional<TDccOfferFields> CheckOffer(const std::vector<std::string>& fields);
 
-// The checked fields of a resume request or acceptance (file, port, position, nick).
+// The checked fields of a resume request or acceptance (file, port, position, ..., nick).
 struct TDccReplyFields {
     std::string File;
     int Port = 0;

@@ -116,4 +116,7 @@ TEST(DccFormat, ReplyChecks) {
     EXPECT_FALSE(CheckReply(V{"a.zip", "99999", "3000", "bob"}));
     EXPECT_FALSE(CheckReply(V{"a.zip", "1717", "x", "bob"}));
     EXPECT_FALSE(CheckReply(V{"a.zip", "1717", "bob"}));
+    auto extra = CheckReply(V{"a.zip", "1717", "3000", "token", "bob"});
+    ASSERT_TRUE(extra);
+    EXPECT_EQ(extra->Nick, "bob");
 }

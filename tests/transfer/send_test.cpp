@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -290,4 +291,19 @@ TEST_F(SendTest, EveryPacketSizeDeliversTheFileIntact) {
         w.Close(true);
         t.Sent.clear();
     }
+}
+
+TEST_F(SendTest, AConnectionResetShowsTransferError) {
+    TSendWindow& w = Offer(2);
+    int fd = ConnectLoopback(port);
+    ASSERT_EQ(ReadExactly(fd, 2048).size(), 2048u);
+    ASSERT_TRUE(WaitFor([&] { return w.BytesSent == 2048; }));
+    linger hard{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    WriteAllTo(fd, std::string("\x00\x00", 2)); // half an acknowledgement, then a reset
+    ::close(fd);
+    EXPECT_TRUE(WaitFor([&] { return w.Status == "Transfer error!"; }));
+    EXPECT_TRUE(w.ControlsEnabled);
+    EXPECT_EQ(w.BytesSent, 0);
+    EXPECT_TRUE(w.Listening()); // a new attempt may connect
 }
