@@ -138,3 +138,65 @@ TEST_F(IrssiDcc, WeResumeAFileFromIrssiChosenInTheSaveDialog) {
     EXPECT_EQ(t.host.Questions[0].Text, "Resume transfer (YES) or overwrite file (NO)?");
     EXPECT_EQ(ReadFile(target), data);
 }
+
+TEST_F(IrssiDcc, IrssiResumesAfterWeInterruptedTheSend) {
+    QByteArray data = Pattern(8 * 1000 * 1000, 25);
+    QString path = work.filePath("interrupted_send.bin");
+    ASSERT_TRUE(WriteFile(path, data));
+    const QString got = irssi->DownloadDir() + "/interrupted_send.bin";
+    // First attempt with small packets, cancelled once a megabyte has gone out.
+    tr().OpenSendWindow();
+    TSendWindow* w = tr().SendWindow();
+    ASSERT_TRUE(w);
+    w->ChooseFile(path);
+    w->Nick = "irssipeer";
+    w->Port = std::to_string(FreePort());
+    w->PacketIndex = 0;
+    w->SendClicked();
+    ASSERT_TRUE(WaitFor([&] { return w->BytesSent >= 1000000; }, 20000)) << irssi->Screen().toStdString();
+    w->Close(true);
+    ASSERT_FALSE(tr().SendWindowExists());
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(got).size() > 0; }, 5000));
+    Spin(300); // irssi notices the closed connection
+    const qint64 partial = QFileInfo(got).size();
+    ASSERT_GT(partial, 0);
+    ASSERT_LT(partial, data.size());
+    // The second offer is resumed by irssi from what it holds.
+    tr().OpenSendWindow();
+    w = tr().SendWindow();
+    ASSERT_TRUE(w);
+    w->ChooseFile(path);
+    w->Nick = "irssipeer";
+    w->Port = std::to_string(FreePort());
+    w->PacketIndex = 4;
+    w->SendClicked();
+    ASSERT_TRUE(WaitFor([&] { return w->CloseAllowed; }, 60000)) << irssi->Screen().toStdString();
+    EXPECT_TRUE(bridge->Seen("DCC RESUME interrupted_send.bin"));
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(got) == data; }, 10000)) << irssi->Screen().toStdString();
+}
+
+TEST_F(IrssiDcc, WeResumeWithAutoGetAfterCancellingTheReceive) {
+    t.client.Settings().AutoGet = true;
+    QByteArray data = Pattern(48 * 1000 * 1000, 26);
+    QString path = irssi->Home() + "/interrupted_get.bin";
+    ASSERT_TRUE(WriteFile(path, data));
+    const QString local = home.filePath("interrupted_get.bin");
+    irssi->Command("/dcc send quorvel " + path);
+    ASSERT_TRUE(WaitFor([&] { return tr().ReceiveWindow() && tr().ReceiveWindow()->BytesReceived >= 1000000; },
+                        20000))
+        << irssi->Screen().toStdString();
+    tr().ReceiveWindow()->Close(true);
+    ASSERT_FALSE(tr().ReceiveWindowExists());
+    const qint64 partial = QFileInfo(local).size();
+    ASSERT_GE(partial, 1000000);
+    ASSERT_LT(partial, data.size());
+    EXPECT_EQ(ReadFile(local), data.left(static_cast<int>(partial)));
+    Spin(300); // irssi notices the closed connection
+    bridge->Lines.clear();
+    irssi->Command("/dcc send quorvel " + path);
+    ASSERT_TRUE(WaitFor([&] { return bridge->Seen("DCC ACCEPT interrupted_get.bin"); }, 15000))
+        << irssi->Screen().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return !tr().ReceiveWindowExists(); }, 60000)) << irssi->Screen().toStdString();
+    EXPECT_EQ(QFileInfo(local).size(), data.size());
+    EXPECT_EQ(ReadFile(local), data);
+}
