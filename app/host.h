@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,8 @@ public:
     virtual bool IsForeground() const = 0;
     // The main window sits minimised in the tray.
     virtual bool InTray() const = 0;
+    // Brings the main window back from the tray.
+    virtual void RestoreFromTray() {}
     // Runs pending user-interface events (long channel lists, paced sends).
     virtual void ProcessEvents() = 0;
     virtual bool FindDialogShowing() const { return false; }
@@ -45,4 +48,16 @@ public:
     virtual QString SaveFileDialog(const QString& fileName) { return {}; }
     // Turns the main window's "Always On Top" mode off so the transfer dialogs are not hidden.
     virtual void SwitchOffAlwaysOnTop() {}
+    // --- connection ---
+    // Status bar panel i (0..4); the Qt side skips a write of the text already shown.
+    virtual void SetStatusText(int panel, const std::string& text) {}
+    // The main window's title, which is also its taskbar text.
+    virtual void SetWindowTitle(const std::string& title) {}
+    // The hourglass over the program's windows while a connection is being made.
+    virtual void SetBusyCursor(bool on) {}
+    // The caption of the "Connect" / "Disconnect" menu item.
+    virtual void SetConnectCaption(const std::string& caption) {}
+    virtual void RepaintWindow() {}
+    // Milliseconds since the user's last keyboard or mouse input on the desktop; 0 when unknown.
+    virtual uint32_t IdleMs() const { return 0; }
 };

@@ -47,6 +47,12 @@ public:
     QString SaveFileDialog(const QString& fileName) override;
     bool SendWindowExists() const override;
     void SwitchOffAlwaysOnTop() override;
+    void SetStatusText(int panel, const std::string& text) override;
+    void SetWindowTitle(const std::string& title) override;
+    void SetBusyCursor(bool on) override;
+    void SetConnectCaption(const std::string& caption) override;
+    void RepaintWindow() override { repaint(); }
+    uint32_t IdleMs() const override;
 
     // The places each subsystem's widgets and menu items go (see InstallSubsystems).
     QMenu* FileMenu() const { return m_fileMenu; }

@@ -21,50 +21,6 @@ QString FindProgram(const QString& name) {
     return p;
 }
 
-bool TNgircdPeer::Start() {
-    const QString ngircd = FindProgram("ngircd");
-    if (ngircd.isEmpty() || !m_dir.isValid())
-        return false;
-    // Started as root it runs as nobody: its files must stay readable and its directory writable.
-    ::chmod(QFile::encodeName(m_dir.path()).constData(), 0777);
-    m_port = FreePort();
-    const QString conf = m_dir.filePath("ngircd.conf");
-    QFile f(conf);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(QString("[Global]\nName = irc.dcc.test\nListen = 127.0.0.1\nPorts = %1\nPidFile = %2\n"
-                    "MotdPhrase = dcc\n[Limits]\nMaxPenaltyTime = 0\nMaxNickLength = 30\n"
-                    "[Options]\nPAM = no\nDNS = no\nIdent = no\n")
-                .arg(m_port)
-                .arg(m_dir.filePath("ngircd.pid"))
-                .toUtf8());
-    f.close();
-    ::chmod(QFile::encodeName(conf).constData(), 0644);
-    m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(ngircd, {"-n", "-f", conf});
-    if (!m_process.waitForStarted(5000))
-        return false;
-    return WaitFor(
-        [&] {
-            int fd = ConnectLoopback(m_port);
-            if (fd < 0)
-                return false;
-            ::close(fd);
-            return true;
-        },
-        5000);
-}
-
-void TNgircdPeer::Stop() {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate(); // SIGTERM to its own process id
-    if (!m_process.waitForFinished(3000)) {
-        m_process.kill();
-        m_process.waitForFinished(1000);
-    }
-}
-
 QString TIrssiPeer::Tmux(const QStringList& args) const {
     QProcess p;
     p.start("tmux", QStringList{"-L", m_socket} + args);

@@ -1,6 +1,6 @@
 #pragma once
-// Real peers for the DCC interop tests: a local ngircd on a free port, irssi in a tmux server of
-// its own, and a small IRC connection for the client under test that hands the DCC requests to
+// Real peers for the DCC interop tests (the server is support/ngircd_peer.h): irssi in a tmux
+// server of its own, and a small IRC connection for the client under test that hands the DCC requests to
 // the transfer boundary the way the message handlers do.
 #include <QByteArray>
 #include <QProcess>
@@ -17,19 +17,6 @@ class TTransfers;
 
 // Empty when the program is not installed.
 QString FindProgram(const QString& name);
-
-class TNgircdPeer {
-public:
-    ~TNgircdPeer() { Stop(); }
-    bool Start();
-    void Stop();
-    int Port() const { return m_port; }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    int m_port = 0;
-};
 
 class TIrssiPeer {
 public:

@@ -1,6 +1,7 @@
 // DCC with a real irssi through a local ngircd: files both ways, fresh and resumed, compared byte
 // for byte.
 #include "irc_peers.h"
+#include "support/ngircd_peer.h"
 #include "support/dcc_peers.h"
 #include "support/test_client.h"
 #include "transfer/receive_window.h"
@@ -16,7 +17,7 @@ namespace {
 class IrssiDcc : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        server = new TNgircdPeer;
+        server = new NgircdPeer;
         irssi = new TIrssiPeer;
         if (!server->Start() || !irssi->Start(server->Port(), "irssipeer"))
             skipReason = "ngircd, irssi or tmux is missing";
@@ -71,7 +72,7 @@ protected:
         w.Close(true);
     }
 
-    static TNgircdPeer* server;
+    static NgircdPeer* server;
     static TIrssiPeer* irssi;
     static std::string skipReason;
     QTemporaryDir home;
@@ -80,7 +81,7 @@ protected:
     std::unique_ptr<TIrcBridge> bridge;
 };
 
-TNgircdPeer* IrssiDcc::server = nullptr;
+NgircdPeer* IrssiDcc::server = nullptr;
 TIrssiPeer* IrssiDcc::irssi = nullptr;
 std::string IrssiDcc::skipReason;
 
