@@ -69,6 +69,14 @@ std::string ReceivedFileName(const std::string& offered) {
     return name;
 }
 
+bool IsClientFileName(const std::string& name, const std::string& programName) {
+    auto endsWith = [&](const char* suffix) {
+        const size_t n = std::char_traits<char>::length(suffix);
+        return name.size() >= n && SameText(name.substr(name.size() - n), suffix);
+    };
+    return endsWith(".ini") || endsWith(".lng") || (!programName.empty() && name == programName);
+}
+
 std::string OfferNoticeLine(const std::string& nick, const std::string& name, const std::string& dotted,
                             const std::string& port, int64_t size) {
     return "NOTICE " + nick + " :DCC SEND FILE=" + name + " HOST=" + dotted + ":" + port +

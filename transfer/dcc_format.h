@@ -21,6 +21,10 @@ std::string OfferedFileName(const std::string& path);
 // would still step out of or stand for a directory ("", ".", "..") give an empty result.
 std::string ReceivedFileName(const std::string& offered);
 
+// The home directory holds the client's own settings profiles (*.ini), language files (*.lng) and
+// possibly the program itself: a name a peer must not create or extend there. "Quorvel.INI" -> true.
+bool IsClientFileName(const std::string& name, const std::string& programName);
+
 std::string OfferNoticeLine(const std::string& nick, const std::string& name, const std::string& dotted,
                             const std::string& port, int64_t size);
 std::string OfferLine(const std::string& nick, const std::string& name, const std::string& number,

@@ -9,6 +9,7 @@
 #include "transfer/dcc_reader.h"
 #include "transfer/transfers.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <cmath>
@@ -40,7 +41,11 @@ bool TReceiveWindow::Begin() {
     const QString qname = ToQt(name);
     IHost& host = m_client.Host();
     if (m_client.Settings().AutoGet) {
-        // Only ever the home directory: the name has no directory part left.
+        // Only ever the home directory: the name has no directory part left. Unasked, a peer must
+        // not create or extend the client's own files there (an appended settings section would
+        // be read at the next start).
+        if (IsClientFileName(name, FromQt(QFileInfo(QCoreApplication::applicationFilePath()).fileName())))
+            return false;
         ReceivePath = HomeDirectory() + "/" + qname;
         QFileInfo info(ReceivePath);
         if (info.exists() && !info.isFile())

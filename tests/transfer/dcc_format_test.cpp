@@ -120,3 +120,13 @@ TEST(DccFormat, ReplyChecks) {
     ASSERT_TRUE(extra);
     EXPECT_EQ(extra->Nick, "bob");
 }
+
+TEST(DccFormat, ClientFilesInTheHomeDirectory) {
+    EXPECT_TRUE(IsClientFileName("quorvel.ini", "quorvel"));
+    EXPECT_TRUE(IsClientFileName("Work.INI", "quorvel"));
+    EXPECT_TRUE(IsClientFileName("Russian.lng", "quorvel"));
+    EXPECT_TRUE(IsClientFileName("quorvel", "quorvel"));
+    EXPECT_FALSE(IsClientFileName("quorvel.ini.txt", "quorvel"));
+    EXPECT_FALSE(IsClientFileName("a.zip", "quorvel"));
+    EXPECT_FALSE(IsClientFileName("ini", "quorvel"));
+}

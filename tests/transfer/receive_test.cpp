@@ -185,6 +185,28 @@ TEST_F(ReceiveTest, HostileNamesStayInTheHomeDirectory) {
     }
 }
 
+TEST_F(ReceiveTest, AutoGetNeverTouchesTheClientsOwnFiles) {
+    const QByteArray settings = "[Main]\r\nNickname=me\r\n";
+    ASSERT_TRUE(WriteFile(Home("quorvel.ini"), settings));
+    for (const char* name : {"quorvel.ini", "Other.INI", "English.lng"}) {
+        TScriptedSender sender([](int fd) { WriteAllTo(fd, "[Autoexec]\r\n"); });
+        t.Sent.clear();
+        Offer(name, sender.Port(), 5000);
+        EXPECT_FALSE(tr().ReceiveWindowExists()) << name;
+        EXPECT_TRUE(t.Sent.empty()) << name; // no resume request either
+        Spin(20);
+        EXPECT_EQ(sender.Accepted, 0) << name;
+    }
+    EXPECT_EQ(ReadFile(Home("quorvel.ini")), settings);
+    EXPECT_FALSE(QFileInfo::exists(Home("Other.INI")));
+    // Asked through the dialog, the user decides.
+    t.client.Settings().AutoGet = false;
+    t.host.SavePaths = {Home("chosen.ini")};
+    TScriptedSender sender([](int fd) { Readable(fd, 200); });
+    Offer("x.ini", sender.Port(), 100);
+    EXPECT_TRUE(tr().ReceiveWindowExists());
+}
+
 TEST_F(ReceiveTest, OffersTheWindowDoesNotTake) {
     using V = std::vector<std::string>;
     const V offers[] = {
