@@ -57,24 +57,32 @@ public:
                 form.StatusPanel(i)->installEventFilter(this);
     }
 
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::MouseButtonDblClick)
             return false;
-        StatusBar1DblClick(static_cast<QMouseEvent*>(event)->globalPosition().toPoint().x());
+        // A click on a panel names its panel; elsewhere on the bar the mouse's x decides.
+        int panel = -1;
+        for (int i = 0; i < 5; ++i)
+            if (watched == m_form.StatusPanel(i))
+                panel = std::min(i, 3);
+        if (panel < 0) {
+            const int x = static_cast<QMouseEvent*>(event)->globalPosition().toPoint().x();
+            std::array<int, 3> edges = FixedPanelRightEdges(m_form.statusBar()->mapToGlobal(QPoint(0, 0)).x());
+            for (int i = 0; i < 3; ++i)
+                if (QWidget* p = m_form.StatusPanel(i))
+                    edges[static_cast<size_t>(i)] = p->mapToGlobal(QPoint(p->width() - 1, 0)).x();
+            panel = StatusPanelAt(x, edges);
+        }
+        StatusBar1DblClick(panel);
         return true;
     }
 
-    void StatusBar1DblClick(int x) {
+    void StatusBar1DblClick(int panel) {
         TClient& client = m_form.Client();
         if (!client.State().Connected)
             return;
         auto& commands = client.Commands();
-        // The panels as laid out; their fixed widths from the bar's left edge when one is missing.
-        std::array<int, 3> edges = FixedPanelRightEdges(m_form.statusBar()->mapToGlobal(QPoint(0, 0)).x());
-        for (int i = 0; i < 3; ++i)
-            if (QWidget* p = m_form.StatusPanel(i))
-                edges[static_cast<size_t>(i)] = p->mapToGlobal(QPoint(p->width() - 1, 0)).x();
-        switch (StatusPanelAt(x, edges)) {
+        switch (panel) {
         case 0: ColorPicker1Click(m_form); break;
         case 1:
             commands.QuickEditMode = 0;
