@@ -170,3 +170,36 @@ TEST(LanguageTables, EnglishTextsOfTheMainWindow) {
     EXPECT_STREQ(LanguageEnglish("ChannelPopup", 5), "Topic");
     EXPECT_EQ(LanguageEnglish("Main", 74), nullptr);
 }
+
+#include "config/language_menu.h"
+
+TEST(LanguageMenuRules, CaptionFromFileName) {
+    EXPECT_EQ(LanguageCaption("RUSSIAN.lng"), "Russian");
+    EXPECT_EQ(LanguageCaption("english.LNG"), "English");
+    EXPECT_EQ(LanguageCaption("my.lang.lng"), "My.lang");
+    EXPECT_EQ(LanguageCaption("\xF0\xF3\xF1\xF1\xEA\xE8\xE9.lng"), "\xD0\xF3\xF1\xF1\xEA\xE8\xE9"); // Cyrillic
+    EXPECT_EQ(LanguageCaption(".lng"), "");
+}
+
+TEST(LanguageMenuRules, StartupChoice) {
+    struct Case {
+        std::vector<std::string> captions;
+        std::string language;
+        bool russian;
+        int expected;
+    } cases[] = {
+        {{"English", "Russian"}, "unknown", true, 1},
+        {{"English", "Russian"}, "unknown", false, 0},
+        {{"Russian", "English"}, "english", true, 1},
+        {{"Deutsch", "English"}, "DEUTSCH", false, 0},
+        {{"Deutsch"}, "unknown", true, -1},
+        {{}, "unknown", false, -1},
+        {{"Russian", "Russian"}, "unknown", true, 0},
+    };
+    for (auto& c : cases) {
+        std::vector<int> clicked;
+        int got = ChooseStartupLanguage(c.captions, c.language, c.russian, [&](int i) { clicked.push_back(i); });
+        EXPECT_EQ(got, c.expected) << c.language;
+        EXPECT_EQ(clicked, c.expected < 0 ? std::vector<int>{} : std::vector<int>{c.expected});
+    }
+}
