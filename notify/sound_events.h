@@ -2,6 +2,7 @@
 #include "config/settings.h"
 
 #include <array>
+#include <string>
 
 class TClient;
 
@@ -13,6 +14,15 @@ public:
     void ClearSoundEvent(int event);
     bool Pending(int event) const { return event >= 0 && event < kSoundEventCount && m_pending[event]; }
     void ProcessSoundEvents();
+
+    // Used by the options dialog; placeholders until the sound library adapter lands (no library:
+    // nothing plays).
+    bool SoundLibraryLoaded() const { return false; }
+    bool Playing() const { return false; }
+    void PlaySoundFile(const std::string& file) { (void)file; }
+    void StopSound() {}
+    void SetSoundVolume(int volume) { LastVolumeApplied = volume; }
+    int LastVolumeApplied = -1;
 
 private:
     TClient& m_client;

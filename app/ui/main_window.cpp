@@ -5,6 +5,7 @@
 #include "app/shell.h"
 #include "app/single_instance.h"
 #include "app/ui/about_box.h"
+#include "config/ui/language_ui.h"
 #include "config/text_codec.h"
 #include "display/output_pipeline.h"
 #include "display/ui/rich_output_view.h"
@@ -69,6 +70,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     BuildStatusBar();
     InstallSubsystems();
     m_client->CreateServerWindow();
+    ChooseStartupLanguage(*this);
     resize(m_client->Settings().Width, m_client->Settings().Height);
 }
 
