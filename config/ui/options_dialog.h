@@ -26,6 +26,7 @@ class TForm1;
 enum class TOptionsPage { Connect = 0, Channels, Irc, Perform, Colors, Sounds, Other, Misc, Security };
 
 class TForm12 : public QDialog {
+    Q_OBJECT
 public:
     TForm12(TForm1& form, TOptionsPage page, QWidget* parent = nullptr);
     ~TForm12() override;
@@ -55,10 +56,11 @@ public:
 
     QTabWidget* Pages() const { return m_pages; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
     void accept() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildConnectPage();

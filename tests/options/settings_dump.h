@@ -81,10 +81,10 @@ inline TSettings EditedSettings() {
     s.Servers = {"alpha.example:6667", "Beta.example:7000", "gamma.example:6697"};
     s.ServerCount = 3;
     s.ActiveServer = 1;
-    s.Channels = {"#a", "#b key", "&c", "#d"};
+    s.Channels = {"#a", "#b key", "#d", "&c"};
     s.ChannelCount = 4;
-    s.ActiveChannel = 2;
-    s.HotChannels = {0, 3};
+    s.ActiveChannel = 3;
+    s.HotChannels = {0, 2};
     s.AutoJoin = true;
     s.Rejoin = true;
     s.Perform = {"/join #x", "", "/msg nickserv hi"};
