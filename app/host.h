@@ -25,6 +25,8 @@ public:
     virtual bool IsForeground() const = 0;
     // The main window sits minimised in the tray.
     virtual bool InTray() const = 0;
+    // Brings the main window back from the tray.
+    virtual void RestoreFromTray() {}
     // Runs pending user-interface events (long channel lists, paced sends).
     virtual void ProcessEvents() = 0;
     virtual bool FindDialogShowing() const { return false; }

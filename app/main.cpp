@@ -5,6 +5,7 @@
 #include "config/settings.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <csignal>
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(kProgramName);
     QApplication::setApplicationDisplayName(kProgramName);
     QApplication::setDesktopFileName("quorvel");
+    QApplication::setWindowIcon(QIcon(":/quorvel.svg"));
 
     const bool oneInstanceAtStart = ReadOneInstanceAtStart();
     if (oneInstanceAtStart && AskRunningInstanceToShow())

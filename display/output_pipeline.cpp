@@ -5,6 +5,8 @@
 
 // Minimal placeholder: shows the text in the named tab or the server window.
 void TOutputPipeline::ShowLine(const std::string& window, const std::string& text) {
+    if (ShowLineTap)
+        ShowLineTap(window, text);
     int i = m_client.Windows().Find(window);
     if (i < 0)
         i = 0;

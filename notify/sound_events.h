@@ -14,6 +14,8 @@ public:
     void ClearSoundEvent(int event);
     bool Pending(int event) const { return event >= 0 && event < kSoundEventCount && m_pending[event]; }
     void ProcessSoundEvents();
+    // Plays a sound file at once, outside the pending events.
+    void PlaySoundFile(const std::string& file);
 
     // Used by the options dialog; placeholders until the sound library adapter lands (no library:
     // nothing plays).

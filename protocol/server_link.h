@@ -15,6 +15,9 @@ public:
     // Returns false when there is no connection or the write failed.
     bool WriteLine(const std::string& line);
     bool IsConnected() const;
+    // While on, the keep-alive ping runs every 30 s whatever PingServer says (an open DCC question).
+    void SetKeepAliveOverride(bool on) { m_keepAliveOverride = on; }
+    bool KeepAliveOverride() const { return m_keepAliveOverride; }
 
     // Tests replace the socket by a sink that receives every line as it would go out (without CR LF).
     using Sink = std::function<bool(const std::string&)>;
@@ -23,6 +26,7 @@ public:
 protected:
     TClient& m_client;
     Sink m_sink;
+    bool m_keepAliveOverride = false;
 };
 
 // Removes CR, LF and NUL so that no outside text can start a second command.

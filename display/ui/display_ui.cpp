@@ -4,4 +4,8 @@
 
 #include <QVBoxLayout>
 
-void InstallDisplayUi(TForm1& form) { form.TabArea()->addWidget(new TTabsView(form.Client(), &form)); }
+void InstallDisplayUi(TForm1& form) {
+    auto* tabs = new TTabsView(form.Client(), &form);
+    form.TabArea()->addWidget(tabs);
+    tabs->InstallMultipageItem(form.ViewMenu());
+}

@@ -4,6 +4,7 @@
 #include "display/memory_output_view.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ public:
     int FocusCalls = 0;
     int ProcessEventsCalls = 0;
     int TrayBlinkRequests = 0;
+    std::function<void()> OnAsk; // runs while a question is open
     std::deque<TAnswer> Answers;
     TAnswer DefaultAnswer = TAnswer::Yes;
     std::vector<TQuestion> Questions;
