@@ -7,10 +7,10 @@
 #include "config/text_util.h"
 #include "display/log_files.h"
 #include "display/output_pipeline.h"
+#include "display/palette.h"
 #include "notify/sound_events.h"
 #include "plugins/plugins.h"
 
-#include <QDate>
 #include <algorithm>
 
 namespace {
@@ -30,18 +30,12 @@ const std::string kReconnectQuestion =
 
 } // namespace
 
-TRgb PaletteRgb(int index) {
-    static const TRgb kPalette[16] = {0xFFFFFF, 0x000000, 0x000080, 0x008000, 0xFF0000, 0x800000,
-                                      0x800080, 0xFF7F00, 0xFFFF00, 0x00FF00, 0x008080, 0x00FFFF,
-                                      0x0000FF, 0xFF00FF, 0x606060, 0xC0C0C0};
-    return index >= 0 && index < 16 ? kPalette[index] : 0x000000;
-}
+TRgb PaletteRgb(int index) { return PaletteColor(index); }
 
 TRgb SchemeColor(const TColorIdx& scheme, int slot) {
-    int v;
-    if (slot < 0 || slot >= static_cast<int>(scheme.size()) || !TryStrToInt(scheme[static_cast<size_t>(slot)], v))
+    if (slot < 0 || slot >= static_cast<int>(scheme.size()))
         return 0x000000;
-    return PaletteRgb(v);
+    return ColorOf(scheme, slot);
 }
 
 std::string StyleText(const TFontStyle& st) {
@@ -260,7 +254,8 @@ bool ApplyOptions(TClient& client, const TOptionsValues& in, const TOptionsOpeni
     s.QuitMessage = v.QuitMessage;
 
     // 7, 8. Directories.
-    s.LogPath = PrepareDirectorySetting(Trim(v.LogPath), false);
+    s.LogPath = Trim(v.LogPath);
+    client.Logs().ApplyLogPath();
     std::string plugins = Trim(v.PluginPath);
     if (!SameText(plugins, s.PluginPath)) {
         if (!client.Plugins().AnyPluginEnabled())
@@ -283,16 +278,6 @@ bool ApplyOptions(TClient& client, const TOptionsValues& in, const TOptionsOpeni
     s.EnableSocks = v.EnableSocks && !NormalizeServerAddress(v.SocksHost).empty();
     s.EnableSocksAuth = v.EnableSocksAuth && !v.SocksUser.empty() && !v.SocksPass.empty();
     s.HighlightCase = v.HighlightCase;
-
-    // 11. Log files that the new switches no longer want.
-    if (!v.SaveLog)
-        client.Logs().CloseAllLogs();
-    if (opened.LogServerWindow && !v.LogServerWindow && client.Windows().Count() > 0)
-        client.Logs().CloseLog(client.Windows().At(0).WindowName + ".log");
-    if (opened.SeparateLogs && !v.SeparateLogs)
-        client.Logs().CloseAllLogs();
-    else if (!opened.SeparateLogs && v.SeparateLogs)
-        client.Logs().CloseLog(QDate::currentDate().toString("ddMMyyyy").toStdString() + ".log");
 
     // 12. Colours.
     s.ColorSchemeActive = v.ColorSchemeActive;
@@ -339,6 +324,8 @@ bool ApplyOptions(TClient& client, const TOptionsValues& in, const TOptionsOpeni
     s.EnablePlugin = v.EnablePlugin;
     s.AllowQuitMessage = v.AllowQuitMessage;
     s.SeparateLogs = v.SeparateLogs;
+    // 11, done once the switches are taken: the log files they no longer want are closed.
+    client.Logs().OptionsConfirmed(opened.LogServerWindow, opened.SeparateLogs);
 
     // 17. Start with the system.
     bool exists = fx.StartWithSystemEnabled();

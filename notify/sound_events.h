@@ -21,7 +21,6 @@ public:
     // nothing plays).
     bool SoundLibraryLoaded() const { return false; }
     bool Playing() const { return false; }
-    void PlaySoundFile(const std::string& file) { (void)file; }
     void StopSound() {}
     void SetSoundVolume(int volume) { LastVolumeApplied = volume; }
     int LastVolumeApplied = -1;

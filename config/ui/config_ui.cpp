@@ -2,6 +2,7 @@
 #include "app/ui/main_window.h"
 #include "config/ui/language_ui.h"
 #include "config/ui/options_dialog.h"
+#include "display/ui/tabs_view.h"
 
 #include <QAction>
 #include <QMenu>
@@ -15,5 +16,8 @@ void InstallConfigUi(TForm1& form) {
     QObject::connect(options, &QAction::triggered, &form, [&form] { OpenOptionsDialog(form); });
     form.FileMenu()->addAction(options);
     form.ToolBar()->addAction(options);
+    // The tab menu takes its texts from the Hints and NamePopup sections.
+    if (auto* tabs = form.findChild<TTabsView*>())
+        RegisterLanguageMenu(form, tabs->TabMenu(), "TabPopup");
     BuildLanguageMenu(form);
 }
