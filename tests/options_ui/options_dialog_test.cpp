@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -370,4 +371,19 @@ TEST_F(OptionsDialog, PerformLinesRoundTrip) {
     auto d2 = Open(TOptionsPage::Perform);
     d2->BitBtn10Click();
     EXPECT_TRUE(S().Perform.empty());
+}
+
+TEST_F(OptionsDialog, EscInThePerformMemoActsAsCancel) {
+    S().SoundVolume = 30;
+    auto d = Open(TOptionsPage::Perform);
+    auto* memo = Child<QPlainTextEdit>(d.get(), "MemoPerform");
+    memo->setPlainText("/join #new");
+    Child<QSlider>(d.get(), "TrackBar1")->setValue(0);
+    d->show();
+    memo->setFocus();
+    Key(memo, Qt::Key_Escape);
+    EXPECT_TRUE(d->Finished());
+    EXPECT_EQ(d->result(), QDialog::Rejected);
+    EXPECT_TRUE(S().Perform.empty());
+    EXPECT_EQ(S().SoundVolume, 30);
 }
