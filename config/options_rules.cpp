@@ -55,7 +55,7 @@ std::string ShortSoundPath(const std::string& path) {
     return path.substr(0, 27) + "...." + path.substr(path.size() - 30);
 }
 
-std::string NormalizeDirectorySetting(const std::string& value, bool dropDots) {
+std::string SanitizeDirectoryValue(const std::string& value, bool dropDots) {
     std::string v = Trim(value);
     while (!v.empty() && (v.back() == '\\' || v.back() == '/' || (dropDots && v.back() == '.')))
         v.pop_back();
@@ -87,7 +87,7 @@ std::string NormalizeDirectorySetting(const std::string& value, bool dropDots) {
 }
 
 std::string PrepareDirectorySetting(const std::string& value, bool dropDots) {
-    std::string v = NormalizeDirectorySetting(value, dropDots);
+    std::string v = SanitizeDirectoryValue(value, dropDots);
     if (v.empty())
         return v;
     QString dir = HomePath(ToQt(v));

@@ -27,6 +27,6 @@ std::string ShortSoundPath(const std::string& path);
 // A directory setting as stored: trimmed, trailing "\" and "/" (and "." when `dropDots`)
 // removed, characters a file name cannot hold made "_", one "\" appended; empty stays empty.
 // " my logs/" -> "my_logs\".
-std::string NormalizeDirectorySetting(const std::string& value, bool dropDots);
+std::string SanitizeDirectoryValue(const std::string& value, bool dropDots);
 // Normalises and creates the directory below the home directory (one level); "" when it fails.
 std::string PrepareDirectorySetting(const std::string& value, bool dropDots);

@@ -62,7 +62,7 @@ TEST(OptionsRules, DirectorySettings) {
         {"/etc/x", false, "_etc_x\\"},
     };
     for (auto& c : cases)
-        EXPECT_EQ(NormalizeDirectorySetting(c.in, c.dots), c.out) << c.in;
+        EXPECT_EQ(SanitizeDirectoryValue(c.in, c.dots), c.out) << c.in;
 }
 
 TEST(GenerateName, TableHoldsTheQuotedRows) {
