@@ -1,6 +1,7 @@
 #include "config/ui/options_dialog.h"
 
 #include "app/client.h"
+#include "app/shell.h"
 #include "app/single_instance.h"
 #include "app/ui/main_window.h"
 #include "config/generate_name.h"
@@ -141,7 +142,9 @@ class TDialogEffects : public IOptionsEffects {
 public:
     explicit TDialogEffects(TForm1& form) : m_form(form) {}
     void ConnectCommand() override {
-        if (QAction* connect = FindMenuItem(m_form, "Connect"))
+        if (m_form.Shell().Connect)
+            m_form.Shell().Connect();
+        else if (QAction* connect = FindMenuItem(m_form, "Connect"))
             connect->trigger();
     }
     void ApplyWidgetColors() override {

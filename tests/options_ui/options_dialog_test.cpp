@@ -1,4 +1,5 @@
 #include "app/client.h"
+#include "app/shell.h"
 #include "app/ui/main_window.h"
 #include "config/ui/options_dialog.h"
 #include "notify/sound_events.h"
@@ -386,4 +387,24 @@ TEST_F(OptionsDialog, EscInThePerformMemoActsAsCancel) {
     EXPECT_EQ(d->result(), QDialog::Rejected);
     EXPECT_TRUE(S().Perform.empty());
     EXPECT_EQ(S().SoundVolume, 30);
+}
+
+TEST_F(OptionsDialog, YesToTheReconnectQuestionRunsTheConnectCommand) {
+    S().Servers = {"a.example:6667", "b.example:6667"};
+    S().ServerCount = 2;
+    form->Client().State().Connected = true;
+    int connects = 0;
+    form->Shell().Connect = [&] {
+        ++connects;
+        form->Client().State().Connected = false; // connected: the command disconnects
+    };
+    auto d = Open();
+    Child<QListWidget>(d.get(), "ServerList")->setCurrentRow(1);
+    Child<QLineEdit>(d.get(), "EditNickname")->setText("Fresh");
+    AnswerNextQuestion(QMessageBox::Yes);
+    d->BitBtn10Click();
+    EXPECT_EQ(connects, 1);
+    EXPECT_EQ(S().ActiveServer, 1);
+    EXPECT_EQ(S().Nickname, "Fresh"); // no longer connected: taken at once
+    EXPECT_EQ(form->Client().Windows().At(0).WindowName, "b.example");
 }
