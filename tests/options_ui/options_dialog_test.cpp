@@ -1,5 +1,6 @@
 #include "app/client.h"
 #include "app/shell.h"
+#include "app/single_instance.h"
 #include "app/ui/main_window.h"
 #include "config/ui/options_dialog.h"
 #include "notify/sound_events.h"
@@ -24,6 +25,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#if __has_include("config/settings_file.h")
+#include "config/settings_file.h"
+#endif
 
 namespace {
 
@@ -407,4 +411,20 @@ TEST_F(OptionsDialog, YesToTheReconnectQuestionRunsTheConnectCommand) {
     EXPECT_EQ(S().ActiveServer, 1);
     EXPECT_EQ(S().Nickname, "Fresh"); // no longer connected: taken at once
     EXPECT_EQ(form->Client().Windows().At(0).WindowName, "b.example");
+}
+
+TEST_F(OptionsDialog, OneInstanceOffAndOnAgainFollowsTheListener) {
+    S().OneInstance = true;
+    form->SingleInstance().Listen();
+    ASSERT_TRUE(form->SingleInstance().Listening());
+    for (bool on : {false, true, false}) {
+        auto d = Open(TOptionsPage::Misc);
+        Child<QCheckBox>(d.get(), "CheckBoxOneInstance")->setChecked(on);
+        d->BitBtn10Click();
+        EXPECT_EQ(S().OneInstance, on);
+        EXPECT_EQ(form->SingleInstance().Listening(), on);
+#if __has_include("config/settings_file.h")
+        EXPECT_EQ(ReadOneInstance(DefaultSettingsFilePath()), on);
+#endif
+    }
 }
