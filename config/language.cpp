@@ -39,6 +39,10 @@ const char* const kCmdTexts[] = {
 const char* const kOtherTexts[] = {"Server:port", "Channel/Nick"};
 
 int SectionIndex(std::string_view name) {
+    // Callers spell the names as the table does; the case-insensitive pass is the fallback.
+    for (int i = 0; i < kLanguageSectionCount; ++i)
+        if (name == kLanguageSections[i])
+            return i;
     for (int i = 0; i < kLanguageSectionCount; ++i)
         if (SameText(name, kLanguageSections[i]))
             return i;

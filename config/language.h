@@ -7,9 +7,9 @@
 #include <vector>
 
 // The sections of a language file, in the order they are read.
-inline constexpr const char* kLanguageSections[] = {"Main", "NamePopup", "ChannelPopup", "Text",
-                                                   "Hints", "Cmd", "Options", "Multiline",
-                                                   "Colors", "SendReceive", "Other"};
+inline constexpr const char* kLanguageSections[] = {"Main",   "NamePopup",   "ChannelPopup", "Text",
+                                                    "Hints",  "Cmd",         "Options",      "Multiline",
+                                                    "Colors", "SendReceive", "Other"};
 inline constexpr int kLanguageSectionCount = 11;
 
 // What an entry inside a section's count reads as when its key is missing.

@@ -30,7 +30,9 @@ const std::string kReconnectQuestion =
 
 } // namespace
 
-TRgb PaletteRgb(int index) { return PaletteColor(index); }
+TRgb PaletteRgb(int index) {
+    return PaletteColor(index);
+}
 
 TRgb SchemeColor(const TColorIdx& scheme, int slot) {
     if (slot < 0 || slot >= static_cast<int>(scheme.size()))
@@ -183,7 +185,8 @@ void ApplyColorScheme(TClient& client, const TColorIdx& edit, const TViewFont& f
     fx.ApplyWidgetColors();
 }
 
-bool ApplyOptions(TClient& client, const TOptionsValues& in, const TOptionsOpening& opened, IOptionsEffects& fx) {
+bool ApplyOptions(TClient& client, const TOptionsValues& in, const TOptionsOpening& opened,
+                  IOptionsEffects& fx) {
     TSettings& s = client.Settings();
     TConnectionState& st = client.State();
     TOptionsValues v = in;

@@ -59,8 +59,9 @@ struct TOptionsValues {
     bool Autoaway = false;
     std::string AutoawayMsg;
     // Misc
-    bool Timestamp = false, FlashWindow = false, ToTray = false, AutoPrivate = false, AutoFocusPrivate = false,
-         AutoSelection = false, ShowJoinQuit = false, ShowAddress = false, GiveFocus = false, XMinimize = false;
+    bool Timestamp = false, FlashWindow = false, ToTray = false, AutoPrivate = false,
+         AutoFocusPrivate = false, AutoSelection = false, ShowJoinQuit = false, ShowAddress = false,
+         GiveFocus = false, XMinimize = false;
     bool StartWithSystem = false, OneInstance = false;
     // Security
     bool DisableDCC = false, DisableCTCP = false, DisablePrivate = false, DisableRun = false,
@@ -99,7 +100,8 @@ TOptionsValues OptionsFromSettings(const TSettings& s, bool startWithSystem);
 TOptionsOpening OpenOptions(TSettings& s);
 
 // OK: returns false when the user refused to close the connection (nothing is applied).
-bool ApplyOptions(TClient& client, const TOptionsValues& v, const TOptionsOpening& opened, IOptionsEffects& fx);
+bool ApplyOptions(TClient& client, const TOptionsValues& v, const TOptionsOpening& opened,
+                  IOptionsEffects& fx);
 // Cancel: the sound state as it was at opening.
 void CancelOptions(TClient& client, const TOptionsOpening& opened);
 

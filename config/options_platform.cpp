@@ -8,7 +8,9 @@
 
 #include <QCoreApplication>
 
-bool StartWithSystemEntryExists() { return IsAutostartEnabled(); }
+bool StartWithSystemEntryExists() {
+    return IsAutostartEnabled();
+}
 
 bool SetStartWithSystemEntry(bool on) {
     return on ? EnableAutostart(QCoreApplication::applicationFilePath()) : DisableAutostart();
@@ -19,7 +21,11 @@ void WriteOneInstanceKey(bool on) {
     WriteOneInstance(ChooseSettingsFilePath(QCoreApplication::arguments().mid(1)), on);
 }
 #else
-bool StartWithSystemEntryExists() { return false; }
-bool SetStartWithSystemEntry(bool) { return false; }
+bool StartWithSystemEntryExists() {
+    return false;
+}
+bool SetStartWithSystemEntry(bool) {
+    return false;
+}
 void WriteOneInstanceKey(bool) {}
 #endif

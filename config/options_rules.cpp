@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-std::string ServerListEntry(const std::string& edit) { return NormalizeServerAddress(TrimLeft(edit)); }
+std::string ServerListEntry(const std::string& edit) {
+    return NormalizeServerAddress(TrimLeft(edit));
+}
 
 std::string ChannelListEntry(const std::string& edit) {
     std::string t = TrimLeft(edit);
@@ -17,9 +19,13 @@ std::string ChannelListEntry(const std::string& edit) {
     return t;
 }
 
-std::string PlainListEntry(const std::string& edit) { return TrimLeft(edit); }
+std::string PlainListEntry(const std::string& edit) {
+    return TrimLeft(edit);
+}
 
-bool RemovalAllowed(int count, bool keepsLastEntry) { return count > (keepsLastEntry ? 1 : 0); }
+bool RemovalAllowed(int count, bool keepsLastEntry) {
+    return count > (keepsLastEntry ? 1 : 0);
+}
 
 int SelectionAfterRemoval(int removed, int countAfter) {
     if (countAfter <= 0)

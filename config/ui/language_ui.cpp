@@ -93,7 +93,9 @@ int EntryFor(const char* section, const QString& english, TLanguageElement kind)
     return 0;
 }
 
-bool Busy(TForm1& form) { return form.Client().State().Connected || form.Client().State().Connecting; }
+bool Busy(TForm1& form) {
+    return form.Client().State().Connected || form.Client().State().Connecting;
+}
 
 // Which (section, entry) a menu item of a table takes; section empty when none.
 std::pair<const char*, int> MenuEntry(TForm1& form, const std::string& table, const QString& english) {
@@ -212,7 +214,9 @@ void RegisterLanguageMenu(TForm1& form, QMenu* menu, const char* table) {
     State(form).menus.push_back({menu, table});
 }
 
-void RegisterLanguageHook(TForm1& form, std::function<void()> hook) { State(form).hooks.push_back(std::move(hook)); }
+void RegisterLanguageHook(TForm1& form, std::function<void()> hook) {
+    State(form).hooks.push_back(std::move(hook));
+}
 
 void ApplyLanguage(TForm1& form) {
     TLanguageUi& ui = State(form);
@@ -245,9 +249,9 @@ void BuildLanguageMenu(TForm1& form) {
         ui.group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     }
     // Sorted by name without regard to case: the order the desktop's directory listing gives.
-    const QStringList files = QDir(HomeDirectory())
-                                  .entryList({"*.lng"}, QDir::Files | QDir::Hidden | QDir::System,
-                                             QDir::Name | QDir::IgnoreCase);
+    const QStringList files =
+        QDir(HomeDirectory())
+            .entryList({"*.lng"}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
     for (const QString& f : files) {
         QString caption = ToQt(LanguageCaption(FromQt(f)));
         auto* a = new QAction(QString(caption).replace('&', "&&"), menu);
@@ -261,7 +265,9 @@ void BuildLanguageMenu(TForm1& form) {
     menu->menuAction()->setVisible(!ui.items.isEmpty());
 }
 
-QList<QAction*> LanguageItems(TForm1& form) { return State(form).items; }
+QList<QAction*> LanguageItems(TForm1& form) {
+    return State(form).items;
+}
 
 void ChooseStartupLanguage(TForm1& form, bool russianSystem) {
     TLanguageUi& ui = State(form);

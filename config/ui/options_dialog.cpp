@@ -89,7 +89,9 @@ private:
     std::function<void(int)> m_picked;
 };
 
-QColor ToColor(TRgb rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+QColor ToColor(TRgb rgb) {
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
 
 QFont ToQFont(const TViewFont& f) {
     QFont q(ToQt(f.Name));
@@ -114,7 +116,9 @@ TViewFont FromQFont(const QFont& q, int charset) {
     return f;
 }
 
-std::string TwoDigits(int n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
+std::string TwoDigits(int n) {
+    return n < 10 ? "0" + std::to_string(n) : std::to_string(n);
+}
 
 // The slot (1..18) of an editor word, or 0.
 int SlotOfWord(const std::string& word) {
@@ -271,7 +275,9 @@ TForm12::~TForm12() {
         CancelOptions(m_client, m_opened);
 }
 
-QString TForm12::T(int index, const char* english) const { return ToQt(m_client.Text("Options", index, english)); }
+QString TForm12::T(int index, const char* english) const {
+    return ToQt(m_client.Text("Options", index, english));
+}
 
 QCheckBox* TForm12::Check(QWidget* parent, const char* name, int index, const char* english) {
     auto* c = new QCheckBox(index > 0 ? T(index, english) : QString(english), parent);
@@ -301,7 +307,8 @@ int TForm12::AddSorted(QListWidget* list, const QString& text) {
     return row;
 }
 
-QWidget* TForm12::EditList(QWidget* parent, TEditList& l, const char* name, TListKind kind, int limit, bool multi) {
+QWidget* TForm12::EditList(QWidget* parent, TEditList& l, const char* name, TListKind kind, int limit,
+                           bool multi) {
     auto* box = new QWidget(parent);
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -309,7 +316,8 @@ QWidget* TForm12::EditList(QWidget* parent, TEditList& l, const char* name, TLis
     l.edit = Edit(box, (std::string(name) + "Edit").c_str(), limit);
     l.list = new QListWidget(box);
     l.list->setObjectName((std::string(name) + "List").c_str());
-    l.list->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    l.list->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection
+                                   : QAbstractItemView::SingleSelection);
     l.list->installEventFilter(this);
     auto* add = new QToolButton(box);
     add->setObjectName((std::string(name) + "Add").c_str());
@@ -327,7 +335,8 @@ QWidget* TForm12::EditList(QWidget* parent, TEditList& l, const char* name, TLis
     connect(add, &QToolButton::clicked, this, [this, lp] { AddFromEdit(*lp); });
     connect(remove, &QToolButton::clicked, this, [this, lp] { RemoveSelected(*lp); });
     connect(l.edit, &QLineEdit::returnPressed, this, [this, lp] { AddFromEdit(*lp); });
-    connect(l.list, &QListWidget::itemClicked, this, [lp](QListWidgetItem* item) { lp->edit->setText(item->text()); });
+    connect(l.list, &QListWidget::itemClicked, this,
+            [lp](QListWidgetItem* item) { lp->edit->setText(item->text()); });
     return box;
 }
 
@@ -367,8 +376,8 @@ bool TForm12::eventFilter(QObject* watched, QEvent* event) {
     if (m_preview && watched == m_preview->viewport()) {
         if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress) {
             auto* me = static_cast<QMouseEvent*>(event);
-            QPointF p = me->position() +
-                        QPointF(m_preview->horizontalScrollBar()->value(), m_preview->verticalScrollBar()->value());
+            QPointF p = me->position() + QPointF(m_preview->horizontalScrollBar()->value(),
+                                                 m_preview->verticalScrollBar()->value());
             int pos = m_preview->document()->documentLayout()->hitTest(p, Qt::ExactHit);
             if (event->type() == QEvent::MouseMove)
                 PreviewHover(pos);
@@ -534,7 +543,8 @@ void TForm12::BuildPerformPage() {
     m_perform->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     gv->addWidget(m_perform);
     v->addWidget(g, 1);
-    m_executeBefore = Check(page, "CheckBoxExecuteBefore", 30, "Execute these commands before automatic join on channels");
+    m_executeBefore =
+        Check(page, "CheckBoxExecuteBefore", 30, "Execute these commands before automatic join on channels");
     v->addWidget(m_executeBefore);
     m_pages->addTab(page, T(81, "Perform"));
 }
@@ -563,7 +573,8 @@ void TForm12::BuildColorsPage() {
             c = QColor(255, 128, 0);
         else if (n == 14)
             c = QColor(96, 96, 96);
-        boxes->addWidget(new TColorBox(n, c, [this](int number) { ColorBoxClick(number); }, m_colorsGroup));
+        boxes->addWidget(new TColorBox(
+            n, c, [this](int number) { ColorBoxClick(number); }, m_colorsGroup));
     }
     boxes->addStretch();
     gv->addLayout(boxes);
@@ -740,8 +751,9 @@ void TForm12::BuildMiscPage() {
     m_xMinimize = Check(g, "CheckBoxXMinimize", 102, "Minimize to tray on [X] button press");
     m_startWithSystem = Check(g, "CheckBoxStartWithSystem", 103, "Run Quorvel at system startup");
     m_oneInstance = Check(g, "CheckBoxOneInstance", 104, "Allow only one Quorvel instance loaded");
-    for (QCheckBox* c : {m_timestamp, m_flash, m_toTray, m_autoPrivate, m_focusPrivate, m_autoSelection, m_showJoinQuit,
-                         m_showAddress, m_giveFocus, m_xMinimize, m_startWithSystem, m_oneInstance})
+    for (QCheckBox* c :
+         {m_timestamp, m_flash, m_toTray, m_autoPrivate, m_focusPrivate, m_autoSelection, m_showJoinQuit,
+          m_showAddress, m_giveFocus, m_xMinimize, m_startWithSystem, m_oneInstance})
         gv->addWidget(c);
     v->addWidget(g);
     v->addStretch();
@@ -759,7 +771,8 @@ void TForm12::BuildSecurityPage() {
     m_disableRun = Check(g, "CheckBoxDisableRun", 113, "Disable /RUN command");
     m_disablePlugins = Check(g, "CheckBoxDisablePlugins", 114, "Disable plugins");
     m_autoGet = Check(g, "CheckBoxAutoGet", 39, "Automatically get incoming files");
-    for (QCheckBox* c : {m_disableDcc, m_disableCtcp, m_disablePrivate, m_disableRun, m_disablePlugins, m_autoGet})
+    for (QCheckBox* c :
+         {m_disableDcc, m_disableCtcp, m_disablePrivate, m_disableRun, m_disablePlugins, m_autoGet})
         gv->addWidget(c);
     v->addWidget(g);
     v->addStretch();
@@ -776,20 +789,14 @@ void TForm12::Fill() {
     m_realName->setText(ToQt(v.RealName));
     m_pass->setText(ToQt(v.Pass));
     m_nickServ->setChecked(v.NickServerPass);
-    QListWidgetItem* active = nullptr;
-    for (size_t i = 0; i < v.Servers.size(); ++i) {
-        QListWidgetItem* item = m_servers.list->item(AddSorted(m_servers.list, ToQt(v.Servers[i])));
-        if (static_cast<int>(i) == v.ActiveServer || (!active && i + 1 == v.Servers.size()))
-            active = item;
+    // The items keep their original index until the selection is set.
+    std::vector<QListWidgetItem*> serverItems;
+    for (const std::string& entry : v.Servers)
+        serverItems.push_back(m_servers.list->item(AddSorted(m_servers.list, ToQt(entry))));
+    if (!serverItems.empty()) {
+        bool inRange = v.ActiveServer >= 0 && v.ActiveServer < static_cast<int>(serverItems.size());
+        m_servers.list->setCurrentItem(serverItems[inRange ? static_cast<size_t>(v.ActiveServer) : 0]);
     }
-    if (v.ActiveServer >= 0 && v.ActiveServer < static_cast<int>(v.Servers.size()))
-        for (int r = 0; r < m_servers.list->count(); ++r)
-            if (FromQt(m_servers.list->item(r)->text()) == v.Servers[static_cast<size_t>(v.ActiveServer)])
-                active = m_servers.list->item(r);
-    if (!active && m_servers.list->count() > 0)
-        active = m_servers.list->item(0);
-    if (active)
-        m_servers.list->setCurrentItem(active);
     m_autoConnect->setChecked(v.AutoConnect);
     m_ssl->setChecked(v.UseSSL);
     m_reconnect->setChecked(v.Reconnect);
@@ -878,8 +885,8 @@ void TForm12::Fill() {
 
     for (const TColorIdx& scheme : s.ColorSchemes)
         m_schemes->addItem(ToQt(scheme[SlotName]));
-    m_schemes->setCurrentIndex(v.ColorSchemeActive >= 0 && v.ColorSchemeActive < m_schemes->count() ? v.ColorSchemeActive
-                                                                                                     : 0);
+    m_schemes->setCurrentIndex(
+        v.ColorSchemeActive >= 0 && v.ColorSchemeActive < m_schemes->count() ? v.ColorSchemeActive : 0);
     RedrawPreview();
 }
 
@@ -1007,8 +1014,8 @@ void TForm12::SoundFileButton() {
             chosen = ChooseSoundFile();
         } else {
             QString start = m_form.property(kSoundStartProperty).toString();
-            chosen = FromQt(QFileDialog::getOpenFileName(this, QString(), start,
-                                                          "Sound Files (*.mp3 *.ogg *.wav)"));
+            chosen = FromQt(
+                QFileDialog::getOpenFileName(this, QString(), start, "Sound Files (*.mp3 *.ogg *.wav)"));
         }
         if (!chosen.empty())
             file = FromQt(QFileInfo(ToQt(chosen)).absoluteFilePath());
@@ -1149,12 +1156,15 @@ void TForm12::reject() {
 TOptionsPage NextOptionsPage(TForm1& form) {
     QVariant last = form.property(kLastPageProperty);
     int page = last.isValid() ? last.toInt() : 0;
-    if (page < 0 || page > static_cast<int>(TOptionsPage::Security) || page == static_cast<int>(TOptionsPage::Colors))
+    if (page < 0 || page > static_cast<int>(TOptionsPage::Security) ||
+        page == static_cast<int>(TOptionsPage::Colors))
         page = 0;
     return static_cast<TOptionsPage>(page);
 }
 
-void OpenOptionsDialog(TForm1& form) { OpenOptionsDialog(form, NextOptionsPage(form)); }
+void OpenOptionsDialog(TForm1& form) {
+    OpenOptionsDialog(form, NextOptionsPage(form));
+}
 
 void OpenOptionsDialog(TForm1& form, TOptionsPage page) {
     TForm12 dialog(form, page, &form);

@@ -153,8 +153,8 @@ private:
     // Misc
     QCheckBox *m_timestamp = nullptr, *m_flash = nullptr, *m_toTray = nullptr, *m_autoPrivate = nullptr,
               *m_focusPrivate = nullptr, *m_autoSelection = nullptr, *m_showJoinQuit = nullptr,
-              *m_showAddress = nullptr, *m_giveFocus = nullptr, *m_xMinimize = nullptr, *m_startWithSystem = nullptr,
-              *m_oneInstance = nullptr;
+              *m_showAddress = nullptr, *m_giveFocus = nullptr, *m_xMinimize = nullptr,
+              *m_startWithSystem = nullptr, *m_oneInstance = nullptr;
     // Security
     QCheckBox *m_disableDcc = nullptr, *m_disableCtcp = nullptr, *m_disablePrivate = nullptr,
               *m_disableRun = nullptr, *m_disablePlugins = nullptr, *m_autoGet = nullptr;

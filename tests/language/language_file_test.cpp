@@ -9,14 +9,17 @@ namespace {
 // The smallest file the usability rule accepts: one entry in every required section.
 TLanguageSections MinimalLanguage() {
     TLanguageSections s;
-    for (const char* name : {"Main", "NamePopup", "Text", "Hints", "Cmd", "Options", "Multiline", "Colors", "Other"}) {
+    for (const char* name :
+         {"Main", "NamePopup", "Text", "Hints", "Cmd", "Options", "Multiline", "Colors", "Other"}) {
         s[name]["Count"] = "1";
         s[name]["1"] = std::string("one ") + name;
     }
     return s;
 }
 
-std::string Bytes(const TLanguageSections& s) { return LanguageFileText(s).toStdString(); }
+std::string Bytes(const TLanguageSections& s) {
+    return LanguageFileText(s).toStdString();
+}
 
 } // namespace
 
@@ -45,8 +48,14 @@ TEST(LanguageTexts, EntriesFollowTheProfileValueRules) {
                        "1=second one is ignored\n"
                        "[Main]\n"
                        "1=a second section of the same name is ignored\n";
-    for (auto& [name, n] : std::map<std::string, int>{{"NamePopup", 1}, {"Text", 1}, {"Hints", 1}, {"Cmd", 1},
-                                                     {"Options", 1}, {"Multiline", 1}, {"Colors", 1}, {"Other", 1}})
+    for (auto& [name, n] : std::map<std::string, int>{{"NamePopup", 1},
+                                                      {"Text", 1},
+                                                      {"Hints", 1},
+                                                      {"Cmd", 1},
+                                                      {"Options", 1},
+                                                      {"Multiline", 1},
+                                                      {"Colors", 1},
+                                                      {"Other", 1}})
         file += "[" + name + "]\nCount=" + std::to_string(n) + "\n1=x\n";
     ASSERT_TRUE(t.LoadLanguageText(file));
     EXPECT_EQ(t.Text("Main", 1, "&File"), "&Fichier");
@@ -108,7 +117,8 @@ TEST(LanguageTexts, UsabilityRule) {
     TLanguageTexts t;
     EXPECT_TRUE(t.LoadLanguageText(Bytes(MinimalLanguage())));
     // ChannelPopup and SendReceive may be empty; each other section is required.
-    for (const char* name : {"Main", "NamePopup", "Text", "Hints", "Cmd", "Options", "Multiline", "Colors", "Other"}) {
+    for (const char* name :
+         {"Main", "NamePopup", "Text", "Hints", "Cmd", "Options", "Multiline", "Colors", "Other"}) {
         auto s = MinimalLanguage();
         s.erase(name);
         EXPECT_FALSE(t.LoadLanguageText(Bytes(s))) << name;
@@ -177,7 +187,8 @@ TEST(LanguageMenuRules, CaptionFromFileName) {
     EXPECT_EQ(LanguageCaption("RUSSIAN.lng"), "Russian");
     EXPECT_EQ(LanguageCaption("english.LNG"), "English");
     EXPECT_EQ(LanguageCaption("my.lang.lng"), "My.lang");
-    EXPECT_EQ(LanguageCaption("\xF0\xF3\xF1\xF1\xEA\xE8\xE9.lng"), "\xD0\xF3\xF1\xF1\xEA\xE8\xE9"); // Cyrillic
+    EXPECT_EQ(LanguageCaption("\xF0\xF3\xF1\xF1\xEA\xE8\xE9.lng"),
+              "\xD0\xF3\xF1\xF1\xEA\xE8\xE9"); // Cyrillic
     EXPECT_EQ(LanguageCaption(".lng"), "");
 }
 
@@ -188,17 +199,15 @@ TEST(LanguageMenuRules, StartupChoice) {
         bool russian;
         int expected;
     } cases[] = {
-        {{"English", "Russian"}, "unknown", true, 1},
-        {{"English", "Russian"}, "unknown", false, 0},
-        {{"Russian", "English"}, "english", true, 1},
-        {{"Deutsch", "English"}, "DEUTSCH", false, 0},
-        {{"Deutsch"}, "unknown", true, -1},
-        {{}, "unknown", false, -1},
+        {{"English", "Russian"}, "unknown", true, 1}, {{"English", "Russian"}, "unknown", false, 0},
+        {{"Russian", "English"}, "english", true, 1}, {{"Deutsch", "English"}, "DEUTSCH", false, 0},
+        {{"Deutsch"}, "unknown", true, -1},           {{}, "unknown", false, -1},
         {{"Russian", "Russian"}, "unknown", true, 0},
     };
     for (auto& c : cases) {
         std::vector<int> clicked;
-        int got = ChooseStartupLanguage(c.captions, c.language, c.russian, [&](int i) { clicked.push_back(i); });
+        int got =
+            ChooseStartupLanguage(c.captions, c.language, c.russian, [&](int i) { clicked.push_back(i); });
         EXPECT_EQ(got, c.expected) << c.language;
         EXPECT_EQ(clicked, c.expected < 0 ? std::vector<int>{} : std::vector<int>{c.expected});
     }

@@ -1,6 +1,6 @@
 #include "config/options_apply.h"
-#include "plugins/plugins.h"
 #include "notify/sound_events.h"
+#include "plugins/plugins.h"
 #include "settings_dump.h"
 #include "support/language_fixture.h"
 #include "support/test_client.h"
@@ -158,7 +158,8 @@ TEST_F(OptionsApply, NicknameFollowsTheConnectionState) {
         bool connected, connecting;
         const char* expectedNick;
         bool sent;
-    } cases[] = {{false, false, "Newnick", false}, {true, false, "Quorvel", true}, {false, true, "Quorvel", false}};
+    } cases[] = {
+        {false, false, "Newnick", false}, {true, false, "Quorvel", true}, {false, true, "Quorvel", false}};
     for (auto& c : cases) {
         TestClient tc;
         tc.client.State().Connected = c.connected;
@@ -218,8 +219,11 @@ TEST_F(OptionsApply, NumberEditsFallBack) {
     struct Case {
         const char *hint, *ping, *away;
         int hintDelay, pingTime, awayTime;
-    } cases[] = {{"x", "x", "x", 7, 60, 10}, {"0", "0", "0", 0, 60, 10}, {"", "", "", 7, 60, 10},
-                 {"99", "5", "999", 99, 5, 999}, {"-3", "-1", "0x10", -3, -1, 16}};
+    } cases[] = {{"x", "x", "x", 7, 60, 10},
+                 {"0", "0", "0", 0, 60, 10},
+                 {"", "", "", 7, 60, 10},
+                 {"99", "5", "999", 99, 5, 999},
+                 {"-3", "-1", "0x10", -3, -1, 16}};
     for (auto& c : cases) {
         Dialog d(t);
         d.values.HintDelay = c.hint;
@@ -236,8 +240,10 @@ TEST_F(OptionsApply, ProxySwitchesNeedUsableValues) {
     struct Case {
         const char *host, *user, *pass;
         bool socks, auth;
-    } cases[] = {{"127.0.0.1:1080", "u", "p", true, true}, {"proxy", "u", "", true, false},
-                 {"proxy:0", "", "p", false, false},   {"", "u", "p", false, true},
+    } cases[] = {{"127.0.0.1:1080", "u", "p", true, true},
+                 {"proxy", "u", "", true, false},
+                 {"proxy:0", "", "p", false, false},
+                 {"", "u", "p", false, true},
                  {"proxy:x", "u", "p", false, true}};
     for (auto& c : cases) {
         Dialog d(t);

@@ -52,14 +52,10 @@ TEST(OptionsRules, DirectorySettings) {
         bool dots;
         const char* out;
     } cases[] = {
-        {"two words/", false, "two_words\\"},
-        {"\\\\\\", false, ""},
-        {"Plugins.", true, "Plugins\\"},
-        {"Logs.", false, "Logs.\\"},
-        {"  Logs\\  ", false, "Logs\\"},
-        {"a:b*c?d", false, "a_b_c_d\\"},
-        {"..\\..\\etc", false, "__\\__\\etc\\"},
-        {"/etc/x", false, "_etc_x\\"},
+        {"two words/", false, "two_words\\"},    {"\\\\\\", false, ""},
+        {"Plugins.", true, "Plugins\\"},         {"Logs.", false, "Logs.\\"},
+        {"  Logs\\  ", false, "Logs\\"},         {"a:b*c?d", false, "a_b_c_d\\"},
+        {"..\\..\\etc", false, "__\\__\\etc\\"}, {"/etc/x", false, "_etc_x\\"},
     };
     for (auto& c : cases)
         EXPECT_EQ(SanitizeDirectoryValue(c.in, c.dots), c.out) << c.in;
@@ -90,7 +86,7 @@ TEST(GenerateName, TableHoldsTheQuotedRows) {
 TEST(GenerateName, NextLetterWalksTheRunningShares) {
     EXPECT_EQ(NextLetter('q', 0.0), 'u');
     EXPECT_EQ(NextLetter('q', 0.999), 'u');
-    EXPECT_EQ(NextLetter('z', 0.0), 'a');         // a: 6/17
+    EXPECT_EQ(NextLetter('z', 0.0), 'a'); // a: 6/17
     EXPECT_EQ(NextLetter('z', 6.0 / 17 + 1e-9), 'e');
     EXPECT_EQ(NextLetter('z', 14.0 / 17 + 1e-9), 'o');
     EXPECT_EQ(NextLetter('z', 1.0), 'z'); // no share holds it: the previous letter again

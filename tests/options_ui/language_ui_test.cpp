@@ -63,7 +63,6 @@ void ExpectMenusTranslated(TForm1& form, const std::string& tag, int& checked) {
 
 } // namespace
 
-
 class LanguageUi : public testing::Test {
 protected:
     std::unique_ptr<TForm1> MakeForm() { return std::make_unique<TForm1>(); }

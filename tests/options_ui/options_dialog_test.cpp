@@ -40,8 +40,7 @@ protected:
     std::unique_ptr<TForm12> Open(TOptionsPage page = TOptionsPage::Connect) {
         return std::make_unique<TForm12>(*form, page);
     }
-    template <class W>
-    static W* Child(QWidget* dialog, const char* name) {
+    template <class W> static W* Child(QWidget* dialog, const char* name) {
         W* w = dialog->findChild<W*>(name);
         EXPECT_NE(w, nullptr) << name;
         return w;
