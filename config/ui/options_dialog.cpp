@@ -50,13 +50,20 @@ constexpr const char* kSoundStartProperty = "quorvelOptionsSoundStart";
 // program is kept whole, so opening and OK never shorten a stored value.
 class TLengthValidator : public QValidator {
 public:
-    TLengthValidator(int limit, QObject* parent) : QValidator(parent), m_limit(limit) {}
+    TLengthValidator(int limit, QLineEdit* edit) : QValidator(edit), m_limit(limit) {
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { m_last = FromQt(t).size(); });
+    }
     State validate(QString& input, int&) const override {
-        return FromQt(input).size() <= static_cast<size_t>(m_limit) ? Acceptable : Invalid;
+        size_t length = FromQt(input).size();
+        // Shortening is always allowed, also below a longer text set by the program.
+        if (length <= static_cast<size_t>(m_limit) || length < m_last)
+            return Acceptable;
+        return Invalid;
     }
 
 private:
     int m_limit;
+    size_t m_last = 0;
 };
 
 // One of the sixteen colour boxes: a click or the space bar picks its colour.

@@ -307,6 +307,10 @@ TEST_F(OptionsDialog, CaptionUpdatersAndEditLimits) {
     EXPECT_EQ(nick->text().size(), 32);
     nick->setText(QString(40, 'm'));
     EXPECT_EQ(nick->text().size(), 40);
+    Key(nick, Qt::Key_Backspace);
+    EXPECT_EQ(nick->text().size(), 39); // shortening a long stored value works
+    Type(nick, "x");
+    EXPECT_EQ(nick->text().size(), 39);
 }
 
 TEST_F(OptionsDialog, SoundPageWithoutASoundLibrary) {
