@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <deque>
 #include <vector>
 
 class TClient;
@@ -19,8 +20,10 @@ public:
     bool Busy() const { return m_busy; }
     // Re-enable the plugins of LastPlugins (the welcome reply does this).
     void ReenablePlugins() { ++m_reenableCalls; }
+    // The 100 ms queue timer runs while connected (the connection starts and stops it).
+    void SetQueueTimerActive(bool on) { m_queueTimerActive = on; }
 
-    std::vector<TPluginEvent> RecentEvents;
+    std::deque<TPluginEvent> RecentEvents;
 
     // Used by the options dialog; placeholders until the plugin host lands.
     bool AnyPluginEnabled() const { return PluginsEnabled > 0; }
@@ -35,4 +38,5 @@ private:
     TClient& m_client;
     bool m_busy = false;
     int m_reenableCalls = 0;
+    bool m_queueTimerActive = false;
 };
