@@ -262,7 +262,7 @@ bool ApplyOptions(TClient& client, const TOptionsValues& in, const TOptionsOpeni
     std::string plugins = Trim(v.PluginPath);
     if (!SameText(plugins, s.PluginPath)) {
         if (!client.Plugins().AnyPluginEnabled())
-            s.PluginPath = PrepareDirectorySetting(plugins, true);
+            s.PluginPath = NormalizePluginPath(plugins);
         client.Plugins().ScanPluginDirectory();
     }
 

@@ -1,12 +1,8 @@
 #include "config/options_rules.h"
 
-#include "app/home_dir.h"
 #include "config/settings.h"
-#include "config/text_codec.h"
 #include "config/text_util.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 std::string ServerListEntry(const std::string& edit) {
     return NormalizeServerAddress(TrimLeft(edit));
@@ -59,45 +55,4 @@ std::string ShortSoundPath(const std::string& path) {
     if (path.size() <= 60)
         return path;
     return path.substr(0, 27) + "...." + path.substr(path.size() - 30);
-}
-
-std::string SanitizeDirectoryValue(const std::string& value, bool dropDots) {
-    std::string v = Trim(value);
-    while (!v.empty() && (v.back() == '\\' || v.back() == '/' || (dropDots && v.back() == '.')))
-        v.pop_back();
-    if (v.empty())
-        return v;
-    for (char& ch : v) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        bool keep = (c >= '0' && c <= '9') || (c >= 65 && c <= 252) ||
-                    std::string_view("!#$%&()-.").find(ch) != std::string_view::npos;
-        if (!keep)
-            ch = '_';
-    }
-    // ".." cannot climb out of the home directory.
-    std::string out;
-    size_t start = 0;
-    while (start <= v.size()) {
-        size_t end = v.find('\\', start);
-        if (end == std::string::npos)
-            end = v.size();
-        std::string part = v.substr(start, end - start);
-        if (part == "." || part == "..")
-            part = std::string(part.size(), '_');
-        out += part;
-        if (end < v.size())
-            out += '\\';
-        start = end + 1;
-    }
-    return out + "\\";
-}
-
-std::string PrepareDirectorySetting(const std::string& value, bool dropDots) {
-    std::string v = SanitizeDirectoryValue(value, dropDots);
-    if (v.empty())
-        return v;
-    QString dir = HomePath(ToQt(v));
-    if (QFileInfo(dir).isDir())
-        return v;
-    return QDir().mkdir(dir) ? v : std::string();
 }

@@ -23,10 +23,3 @@ int EditNumber(const std::string& edit, int fallback, bool zeroFallsBack);
 // A sound file as the file button shows it: longer than 60 characters gives the first 27,
 // "...." and the last 30.
 std::string ShortSoundPath(const std::string& path);
-
-// A directory setting as stored: trimmed, trailing "\" and "/" (and "." when `dropDots`)
-// removed, characters a file name cannot hold made "_", one "\" appended; empty stays empty.
-// " my logs/" -> "my_logs\".
-std::string SanitizeDirectoryValue(const std::string& value, bool dropDots);
-// Normalises and creates the directory below the home directory (one level); "" when it fails.
-std::string PrepareDirectorySetting(const std::string& value, bool dropDots);

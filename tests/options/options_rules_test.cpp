@@ -46,21 +46,6 @@ TEST(OptionsRules, SoundPathOnTheButton) {
     EXPECT_EQ(ShortSoundPath(path).size(), 61u);
 }
 
-TEST(OptionsRules, DirectorySettings) {
-    struct Case {
-        const char* in;
-        bool dots;
-        const char* out;
-    } cases[] = {
-        {"two words/", false, "two_words\\"},    {"\\\\\\", false, ""},
-        {"Plugins.", true, "Plugins\\"},         {"Logs.", false, "Logs.\\"},
-        {"  Logs\\  ", false, "Logs\\"},         {"a:b*c?d", false, "a_b_c_d\\"},
-        {"..\\..\\etc", false, "__\\__\\etc\\"}, {"/etc/x", false, "_etc_x\\"},
-    };
-    for (auto& c : cases)
-        EXPECT_EQ(SanitizeDirectoryValue(c.in, c.dots), c.out) << c.in;
-}
-
 TEST(GenerateName, TableHoldsTheQuotedRows) {
     const auto& q = kLetterPairCounts['q' - 'a'];
     EXPECT_EQ(std::accumulate(q.begin(), q.end(), 0), 69);

@@ -1,6 +1,7 @@
 #include "app/client.h"
 #include "app/shell.h"
 #include "app/single_instance.h"
+#include "app/startup.h"
 #include "app/ui/main_window.h"
 #include "config/ui/options_dialog.h"
 #include "notify/sound_events.h"
@@ -25,9 +26,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
-#if __has_include("config/settings_file.h")
-#include "config/settings_file.h"
-#endif
 
 namespace {
 
@@ -426,8 +424,6 @@ TEST_F(OptionsDialog, OneInstanceOffAndOnAgainFollowsTheListener) {
         d->BitBtn10Click();
         EXPECT_EQ(S().OneInstance, on);
         EXPECT_EQ(form->SingleInstance().Listening(), on);
-#if __has_include("config/settings_file.h")
-        EXPECT_EQ(ReadOneInstance(DefaultSettingsFilePath()), on);
-#endif
+        EXPECT_EQ(ReadOneInstanceAtStart(), on); // written to the settings file at once
     }
 }
