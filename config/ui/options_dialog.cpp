@@ -102,6 +102,8 @@ QColor ToColor(TRgb rgb) {
 
 QFont ToQFont(const TViewFont& f) {
     QFont q(ToQt(f.Name));
+    // Where the named font is missing, a fixed-pitch one stands in, as the views are laid out in columns.
+    q.setStyleHint(QFont::TypeWriter);
     if (f.Size > 0)
         q.setPointSize(f.Size);
     q.setBold(f.Style.Bold);
@@ -245,6 +247,7 @@ TForm12::TForm12(TForm1& form, TOptionsPage page, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     m_pages = new QTabWidget(this);
     m_pages->setObjectName("BLPageControl1");
+    m_pages->setUsesScrollButtons(false); // all nine page captions in sight
     layout->addWidget(m_pages);
     BuildConnectPage();
     BuildChannelsPage();
