@@ -336,22 +336,22 @@ TFontStyle TextToFontStyle(const std::string& text) {
     TFontStyle st;
     if (text.size() != 6)
         return st;
-    st.bold = text[1] == 'B';
-    st.italic = text[2] == 'I';
-    st.underline = text[3] == 'U';
-    st.strikeOut = text[4] == 'S';
+    st.Bold = text[1] == 'B';
+    st.Italic = text[2] == 'I';
+    st.Underline = text[3] == 'U';
+    st.StrikeOut = text[4] == 'S';
     return st;
 }
 
 std::string FontStyleToText(const TFontStyle& style) {
     std::string t = "[....]";
-    if (style.bold)
+    if (style.Bold)
         t[1] = 'B';
-    if (style.italic)
+    if (style.Italic)
         t[2] = 'I';
-    if (style.underline)
+    if (style.Underline)
         t[3] = 'U';
-    if (style.strikeOut)
+    if (style.StrikeOut)
         t[4] = 'S';
     return t;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "config/font_style.h"
 // The settings file: where it lies, and the reading and writing of the whole record in the orders
 // the client has always used (each value read is corrected by its range rule at once). Applying the
 // values to the window, menus and timers is the shell's work after LoadSettings returns.
@@ -38,13 +39,6 @@ std::string HotChannelsToText(const std::vector<int>& indexes);
 // dropped: such a value can only come from a hand-edited file.
 std::vector<int> HotChannelsFromText(const std::string& text, int channelCount);
 
-struct TFontStyle {
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strikeOut = false;
-    bool operator==(const TFontStyle&) const = default;
-};
 // "[B...]" -> bold only; "[BIUS]" -> all four; a text whose length is not 6 -> no style.
 TFontStyle TextToFontStyle(const std::string& text);
 // underline and strike-out -> "[..US]".
