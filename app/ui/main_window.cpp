@@ -109,6 +109,7 @@ void TForm1::SaveSettings() {
     const auto& st = m_client->State();
     ctx.away = st.AwayActive || st.ManualAway;
     ctx.nickBeforeAway = st.NickBeforeAway;
+    ctx.languageChosen = !m_client->Language().TickedCaption.empty();
     QString error;
     // A file that cannot be written must not keep the window from closing; say why on stderr.
     if (!m_store->Save(s, ctx, &error))

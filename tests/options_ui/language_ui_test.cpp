@@ -1,5 +1,6 @@
 #include "app/client.h"
 #include "app/ui/main_window.h"
+#include "config/ini_file.h"
 #include "config/language_tables.h"
 #include "config/ui/language_ui.h"
 #include "config/ui/options_dialog.h"
@@ -268,4 +269,22 @@ TEST_F(LanguageUi, EntriesCannotInjectMarkup) {
         }
     EXPECT_TRUE(found);
     d.BitBtn11Click();
+}
+
+TEST_F(LanguageUi, TheTickedLanguageIsWhatTheSettingsFileKeeps) {
+    home.WriteLanguage("Deutsch.lng", CompleteLanguage("de"));
+    home.Write("quorvel.ini", "[Main]\r\nLanguage=Klingon\r\n");
+    {
+        auto form = MakeForm(); // "Klingon" matches nothing: no item is ticked
+        EXPECT_TRUE(Ticked(*form).isEmpty());
+    }
+    EXPECT_EQ(TIniFile(home.Path() + "/quorvel.ini").ReadString("Main", "Language", ""), "Klingon");
+    {
+        auto form = MakeForm();
+        LanguageItems(*form)[0]->trigger();
+    }
+    EXPECT_EQ(TIniFile(home.Path() + "/quorvel.ini").ReadString("Main", "Language", ""), "Deutsch");
+    auto form = MakeForm(); // chosen again at start-up from the setting
+    EXPECT_EQ(Ticked(*form), QStringList{"Deutsch"});
+    EXPECT_EQ(form->FileMenu()->title().toStdString(), "de Main 1");
 }

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -426,4 +427,23 @@ TEST_F(OptionsDialog, OneInstanceOffAndOnAgainFollowsTheListener) {
         EXPECT_EQ(form->SingleInstance().Listening(), on);
         EXPECT_EQ(ReadOneInstanceAtStart(), on); // written to the settings file at once
     }
+}
+
+TEST_F(OptionsDialog, RunAtSystemStartupWritesAndRemovesTheAutostartEntry) {
+    const bool hadOld = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    const QByteArray old = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", home.Path().toUtf8());
+    const QString entry = home.Path() + "/autostart/quorvel.desktop";
+    for (bool on : {true, false}) {
+        auto d = Open(TOptionsPage::Misc);
+        auto* box = Child<QCheckBox>(d.get(), "CheckBoxStartWithSystem");
+        EXPECT_EQ(box->isChecked(), !on); // the box shows whether the entry exists
+        box->setChecked(on);
+        d->BitBtn10Click();
+        EXPECT_EQ(QFileInfo::exists(entry), on);
+    }
+    if (hadOld)
+        qputenv("XDG_CONFIG_HOME", old);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
 }
