@@ -269,7 +269,8 @@ bool ApplyOptions(TClient& client, const TOptionsValues& in, const TOptionsOpeni
     // 9. Numbers.
     s.HintDelay = EditNumber(v.HintDelay, 7, false);
     s.PingTime = EditNumber(v.PingTime, 60, true);
-    fx.SetPingPeriod(s.PingTime * 1000);
+    // The timer's period in milliseconds, kept inside what an int and the timer can hold.
+    fx.SetPingPeriod(std::clamp(s.PingTime, 0, 2000000) * 1000);
     s.AutoawayTime = EditNumber(v.AutoawayTime, 10, true);
     s.EnableAutoaway = v.EnableAutoaway;
     s.ChangeNick = v.ChangeNick;

@@ -11,6 +11,7 @@
 #include "config/text_util.h"
 #include "config/ui/language_ui.h"
 #include "notify/sound_events.h"
+#include "protocol/server_link.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
@@ -36,6 +37,7 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -192,6 +194,10 @@ public:
             m_form.SingleInstance().Close();
     }
     void WriteOneInstance(bool on) override { WriteOneInstanceKey(on); }
+    void SetPingPeriod(int ms) override {
+        if (QTimer* ping = m_form.Client().Link().KeepAliveTimer(); ping && ms > 0)
+            ping->setInterval(ms);
+    }
 
 private:
     TForm1& m_form;

@@ -29,6 +29,8 @@ struct FakeEffects : IOptionsEffects {
     }
     void SetSingleInstance(bool on) override { singleInstance.push_back(on); }
     void WriteOneInstance(bool on) override { oneInstanceWrites.push_back(on); }
+    std::vector<int> pingPeriods;
+    void SetPingPeriod(int ms) override { pingPeriods.push_back(ms); }
 };
 
 // Opens, lets the test change the controls' values, presses OK.
@@ -397,4 +399,17 @@ TEST_F(OptionsApply, DisableRunIsTheInverseOfAllowRun) {
     d.values.DisableRun = false;
     ASSERT_TRUE(d.Ok());
     EXPECT_TRUE(s.AllowRun);
+}
+
+TEST_F(OptionsApply, PingPeriodFollowsPingTime) {
+    struct Case {
+        const char* edit;
+        int period;
+    } cases[] = {{"45", 45000}, {"0", 60000}, {"99999999", 2000000000}, {"-5", 0}};
+    for (auto& c : cases) {
+        Dialog d(t);
+        d.values.PingTime = c.edit;
+        ASSERT_TRUE(d.Ok());
+        EXPECT_EQ(d.fx.pingPeriods, std::vector<int>{c.period}) << c.edit;
+    }
 }

@@ -7,6 +7,7 @@
 #include "notify/sound_events.h"
 #include "options/settings_dump.h"
 #include "plugins/plugins.h"
+#include "protocol/server_link.h"
 #include "support/language_fixture.h"
 
 #include <QApplication>
@@ -446,4 +447,12 @@ TEST_F(OptionsDialog, RunAtSystemStartupWritesAndRemovesTheAutostartEntry) {
         qputenv("XDG_CONFIG_HOME", old);
     else
         qunsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(OptionsDialog, PingEditSetsTheKeepAliveTimer) {
+    auto d = Open();
+    Child<QLineEdit>(d.get(), "EditPingTime")->setText("45");
+    d->BitBtn10Click();
+    EXPECT_EQ(S().PingTime, 45);
+    EXPECT_EQ(form->Client().Link().KeepAliveTimer()->interval(), 45000);
 }
