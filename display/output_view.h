@@ -2,6 +2,7 @@
 // What the display logic needs of an output view. The Qt implementation sits over QTextEdit
 // (display/ui/rich_output_view); MemoryOutputView keeps text and per-character formats for tests.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // 0xRRGGBB
@@ -28,7 +29,15 @@ struct TViewFont {
     int Size = 9;
     int Charset = 1;
     TFontStyle Style;
+    bool operator==(const TViewFont&) const = default;
 };
+
+// What the vertical scroll bar of a view reports: the thumb is being dragged (with its position),
+// the thumb was released at a position, a scroll action ended, or anything else.
+enum class TScrollCode { ThumbTrack, ThumbPosition, EndScroll, Other };
+
+// The largest text a view holds; the output pipeline empties a view long before it.
+inline constexpr int kViewTextLimit = 0x200000;
 
 class IOutputView {
 public:
@@ -44,7 +53,12 @@ public:
     virtual void Clear() = 0;
     virtual std::string Text() const = 0;
 
+    // Text beyond the limit is cut off when it is added (default kViewTextLimit).
+    virtual void SetTextLimit(int chars) = 0;
+    virtual int TextLimit() const = 0;
+
     virtual void SetFont(const TViewFont& font) = 0;
+    virtual const TViewFont& Font() const = 0;
     virtual void SetColors(TRgb text, TRgb background) = 0;
     virtual TRgb BackgroundColor() const = 0;
     virtual void SetWordWrap(bool on) = 0;
@@ -53,4 +67,8 @@ public:
     virtual void MoveCaretToEnd() = 0;
     virtual void MoveCaretBack(int chars) = 0;
     virtual void ScrollToBottom() = 0;
+
+    // Set by the output pipeline when the view is created; the view calls it after each vertical
+    // scroll it has carried out.
+    std::function<void(TScrollCode code, int position)> OnVerticalScroll;
 };

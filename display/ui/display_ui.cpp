@@ -1,7 +1,11 @@
 #include "app/ui/install.h"
 #include "app/ui/main_window.h"
 #include "display/ui/tabs_view.h"
+#include "display/ui/view_menu.h"
 
 #include <QVBoxLayout>
 
-void InstallDisplayUi(TForm1& form) { form.TabArea()->addWidget(new TTabsView(form.Client(), &form)); }
+void InstallDisplayUi(TForm1& form) {
+    form.TabArea()->addWidget(new TTabsView(form.Client(), &form));
+    InstallViewMenu(form);
+}
