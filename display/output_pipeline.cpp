@@ -227,6 +227,8 @@ void TOutputPipeline::ShowLine(const std::string& window, const std::string& tex
 
 void TOutputPipeline::WriteLogLine(const std::string& name, std::string line) {
     line += "\r\n";
+    if (LogTap)
+        LogTap(name, line);
     int slot = m_client.Logs().OpenLog(name + ".log");
     if (slot >= 0)
         m_client.Logs().WriteLog(slot, line);

@@ -40,6 +40,8 @@ public:
 
     // Called first by ShowLine with its arguments when set (tests watch the pairs through it).
     std::function<void(const std::string&, const std::string&)> ShowLineTap;
+    // Called with the log name (without ".log") and the line (with CR LF) before it is written.
+    std::function<void(const std::string&, const std::string&)> LogTap;
 
     bool OutputBusy = false;
     int LineStart = 0;
