@@ -1,11 +1,62 @@
+#include "app/home_dir.h"
+#include "app/single_instance.h"
+#include "app/startup.h"
 #include "app/ui/main_window.h"
+#include "config/settings.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnTerminate(int) {
+    char c = 1;
+    // Only async-signal-safe work here; the event loop does the shutdown.
+    [[maybe_unused]] auto n = write(g_signalPipe[1], &c, 1);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Quorvel");
+    QApplication::setApplicationName(kProgramName);
+    QApplication::setApplicationDisplayName(kProgramName);
+    QApplication::setDesktopFileName("quorvel");
+    QApplication::setWindowIcon(QIcon(":/quorvel.svg"));
+
+    const bool oneInstanceAtStart = ReadOneInstanceAtStart();
+    if (oneInstanceAtStart && AskRunningInstanceToShow())
+        return 0;
+
+    // Each argument after the first starts a copy of its own with that argument as its profile.
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 2; i < args.size(); ++i)
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), {args[i]},
+                                QCoreApplication::applicationDirPath());
+
     TForm1 window;
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+        auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &window);
+        QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+            char c;
+            [[maybe_unused]] auto n = read(g_signalPipe[0], &c, 1);
+            window.CloseWithoutQuestion();
+        });
+        struct sigaction sa {};
+        sa.sa_handler = OnTerminate;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &sa, nullptr);
+        sigaction(SIGINT, &sa, nullptr);
+    }
     window.show();
+    window.FinishStartup();
     return QApplication::exec();
 }

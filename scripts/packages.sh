@@ -1,9 +1,9 @@
 # Debian packages the build and the tests need; sourced by run.sh and test.sh.
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qtkeychain-qt6-dev libsdl2-mixer-dev
   libxss-dev libx11-dev libssl-dev libgtest-dev libgmock-dev"
-RUN_PACKAGES="qt6-qpa-plugins fonts-dejavu-core"
+RUN_PACKAGES="qt6-qpa-plugins libqt6svg6 fonts-dejavu-core"
 TEST_PACKAGES="clang openssl ngircd microsocks irssi tmux xvfb xauth xdotool imagemagick
-  gnome-keyring dbus dbus-x11 sox trayer"
+  gnome-keyring dbus dbus-x11 sox trayer desktop-file-utils"
 
 # Installs what is missing; as another user without the packages, names them and stops.
 ensure_packages() {

@@ -2,12 +2,16 @@
 
 #include "app/client.h"
 #include "app/ui/install.h"
+#include "app/shell.h"
+#include "app/single_instance.h"
+#include "app/ui/about_box.h"
 #include "config/text_codec.h"
 #include "display/output_pipeline.h"
 #include "display/ui/rich_output_view.h"
 #include "input/command_processor.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -41,6 +45,8 @@ protected:
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(kProgramTitle);
     m_client = std::make_unique<TClient>(*this);
+    m_shell = std::make_unique<TShell>(*m_client);
+    m_instance = new TSingleInstance([this] { ShowFromOtherInstance(); }, this);
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -66,7 +72,51 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     resize(m_client->Settings().Width, m_client->Settings().Height);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // Views belong to the model; take them out of the widget tree before the model frees them.
+    if (m_client && !m_shell->ShutDownDone())
+        m_shell->Shutdown(false);
+}
+
+void TForm1::FinishStartup() {
+    if (m_client->Settings().OneInstance)
+        m_instance->Listen();
+    m_shell->FirstActivationPending = true;
+    m_shell->FirstActivation();
+}
+
+void TForm1::ShowFromOtherInstance() {
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm1::CloseWithoutQuestion() {
+    m_askOnClose = false;
+    close();
+}
+
+void TForm1::ShowAboutBox() {
+    TForm4 box(this);
+    box.exec();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (!m_shell->Shutdown(m_askOnClose)) {
+        m_askOnClose = true;
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        m_shell->FirstActivation();
+    QMainWindow::changeEvent(event);
+}
 
 void TForm1::BuildMenus() {
     m_fileMenu = menuBar()->addMenu(tr("&File"));

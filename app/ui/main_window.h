@@ -12,6 +12,8 @@ class QMenu;
 class QToolBar;
 class QVBoxLayout;
 class TClient;
+class TShell;
+class TSingleInstance;
 
 class TForm1 : public QMainWindow, public IHost {
     Q_OBJECT
@@ -20,6 +22,16 @@ public:
     ~TForm1() override;
 
     TClient& Client() { return *m_client; }
+    TShell& Shell() { return *m_shell; }
+    TSingleInstance& SingleInstance() { return *m_instance; }
+
+    // The last creation steps: first activation with the automatic connect.
+    void FinishStartup();
+    // Brings the window forward (a second start asked for it).
+    void ShowFromOtherInstance();
+    // Closes without the exit question (SIGTERM, SIGINT).
+    void CloseWithoutQuestion();
+    void ShowAboutBox();
 
     // IHost
     std::unique_ptr<IOutputView> CreateOutputView() override;
@@ -45,6 +57,10 @@ public:
     QPlainTextEdit* InputLine() const { return m_input; }
     QLabel* StatusPanel(int i) const { return m_panels[i]; }
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
     void BuildMenus();
     void BuildStatusBar();
@@ -52,6 +68,9 @@ private:
     void SubmitInput();
 
     std::unique_ptr<TClient> m_client;
+    std::unique_ptr<TShell> m_shell;
+    TSingleInstance* m_instance = nullptr;
+    bool m_askOnClose = true;
     QVBoxLayout* m_tabArea = nullptr;
     QPlainTextEdit* m_input = nullptr;
     QMenu* m_fileMenu = nullptr;

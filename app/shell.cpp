@@ -1,0 +1,62 @@
+#include "app/shell.h"
+
+#include "app/client.h"
+#include "app/host.h"
+#include "display/log_files.h"
+#include "protocol/server_link.h"
+
+namespace {
+void Call(const std::function<void()>& f) {
+    if (f)
+        f();
+}
+} // namespace
+
+bool TShell::Shutdown(bool ask) {
+    if (m_done)
+        return true;
+    auto& st = m_client.State();
+    auto& s = m_client.Settings();
+    if (ask && s.ConfirmExit && (st.Connected || st.Connecting)) {
+        std::string q = m_client.Text(
+            "Options", 34, "You are now connected to a IRC server. The connection will be closed. Continue?");
+        if (m_client.Host().Ask(kProgramName, q, TQuestionKind::YesNo) != TAnswer::Yes)
+            return false;
+    }
+    m_done = true;
+
+    if (st.Connected && !st.SocksNegotiating) {
+        if (CloseConnection)
+            CloseConnection(s.AllowQuitMessage);
+    } else if (st.Connecting && CloseConnection) {
+        CloseConnection(false);
+    }
+    // A failing reader stop must not keep the settings from being saved.
+    try {
+        Call(StopReader);
+    } catch (...) {
+    }
+    Call(StopPluginWatch);
+
+    auto& w = m_client.Windows();
+    while (w.Count() > 1) {
+        if (w.At(1).UserList)
+            w.At(1).UserList->Clear();
+        m_client.Logs().CloseLog(w.At(1).WindowName + ".log");
+        w.Destroy(1);
+    }
+
+    Call(SaveSettings);
+    m_client.Logs().CloseAllLogs();
+    Call(ReleaseSound);
+    Call(ReleasePlugins);
+    return true;
+}
+
+void TShell::FirstActivation() {
+    if (!FirstActivationPending)
+        return;
+    FirstActivationPending = false;
+    if (m_client.Settings().AutoConnect)
+        Call(Connect);
+}

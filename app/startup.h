@@ -1,0 +1,9 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// "OneInstance" of section Main in the default settings file, read before the main window exists;
+// true when the file or the key is missing.
+bool ReadOneInstanceAtStart();
+// The default settings file: quorvel.ini in the home directory.
+QString DefaultSettingsFile();
