@@ -22,7 +22,8 @@ public:
     std::unique_ptr<IOutputView> CreateOutputView() override {
         auto v = std::make_unique<TMyRichEdit>();
         v->resize(800, 600);
-        v->show();
+        if (qEnvironmentVariableIsEmpty("BENCH_HIDDEN"))
+            v->show();
         views.push_back(v.get());
         return v;
     }

@@ -2,6 +2,9 @@
 
 #include "config/text_codec.h"
 
+#include <algorithm>
+
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -11,7 +14,7 @@
 namespace {
 QColor Rgb(TRgb c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
 
-// Every text is placed in one block; a break inside it would shift every later position.
+// Every line is one block; a break inside it would shift every later position.
 void FlattenBreaks(QString& q) {
     for (QChar& ch : q) {
         char16_t u = ch.unicode();
@@ -19,18 +22,23 @@ void FlattenBreaks(QString& q) {
             ch = QLatin1Char(' ');
     }
 }
+
+int DocumentLength(const QTextDocument* d) { return d->characterCount() - 1; }
 } // namespace
 
-TMyRichEdit::TMyRichEdit(QWidget* parent) : QTextEdit(parent) {
+TMyRichEdit::TMyRichEdit(QWidget* parent) : QPlainTextEdit(parent) {
     setReadOnly(true);
-    setAcceptRichText(false);
     setUndoRedoEnabled(false);
+    document()->setUndoRedoEnabled(false);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    document()->setUndoRedoEnabled(false);
     m_end = QTextCursor(document());
     m_end.movePosition(QTextCursor::End);
+
+    m_flushTimer.setSingleShot(true);
+    m_flushTimer.setInterval(kFlushDelayMs);
+    connect(&m_flushTimer, &QTimer::timeout, this, [this] { DoFlush(); });
 
     // The scroll bar reports the thumb drag and the end of each scroll action to the logic.
     QScrollBar* bar = verticalScrollBar();
@@ -65,63 +73,139 @@ QTextCharFormat TMyRichEdit::ToQt(const TCharFormat& format, const TViewFont& fo
     return f;
 }
 
-const QTextCharFormat& TMyRichEdit::QtFormat(const TCharFormat& format) {
-    if (!m_haveLast || !(format == m_lastFormat)) {
-        m_lastFormat = format;
-        m_lastQtFormat = ToQt(format, m_font);
-        m_haveLast = true;
+int TMyRichEdit::Length() const { return DocumentLength(document()) + m_pendingLength; }
+
+uint8_t TMyRichEdit::PendingFormatIndex(const TCharFormat& format) {
+    for (size_t i = 0; i < m_pendingFormats.size(); ++i)
+        if (m_pendingFormats[i] == format)
+            return static_cast<uint8_t>(i);
+    if (m_pendingFormats.size() >= 255) {
+        // Too many distinct formats in one turn: move what there is into the document first.
+        DoFlush();
     }
-    return m_lastQtFormat;
+    m_pendingFormats.push_back(format);
+    return static_cast<uint8_t>(m_pendingFormats.size() - 1);
 }
 
-int TMyRichEdit::Length() const { return document()->characterCount() - 1; }
-
 void TMyRichEdit::AppendLine(const std::string& text, const TCharFormat& format) {
-    const int length = Length();
-    const int room = m_limit - length;
+    const int room = m_limit - Length();
     if (room <= 0)
         return;
-    QString q = ::ToQt(text);
-    FlattenBreaks(q);
-    const bool fits = q.size() < room;
-    if (!fits)
-        q.truncate(room);
-    const QTextCharFormat& f = QtFormat(format);
-    m_end.movePosition(QTextCursor::End);
-    m_end.beginEditBlock();
-    m_end.insertText(q, f);
-    if (fits)
-        m_end.insertBlock(QTextBlockFormat(), f);
-    m_end.endEditBlock();
+    PendingLine line;
+    line.text = ::ToQt(text);
+    FlattenBreaks(line.text);
+    line.lineBreak = line.text.size() < room;
+    if (!line.lineBreak)
+        line.text.truncate(room);
+    if (m_pending.empty())
+        m_pendingStart = DocumentLength(document());
+    const uint8_t f = PendingFormatIndex(format);
+    line.formats.assign(static_cast<size_t>(line.text.size()) + 1, f);
+    m_pendingLength += static_cast<int>(line.text.size()) + (line.lineBreak ? 1 : 0);
+    m_pending.push_back(std::move(line));
+    m_caret = Length();
+    if (!m_flushTimer.isActive())
+        m_flushTimer.start();
 }
 
 void TMyRichEdit::FormatRange(int start, int count, const TCharFormat& format) {
-    const int length = Length();
     if (start < 0) {
         count += start;
         start = 0;
     }
-    if (count <= 0 || start >= length)
+    const int end = std::min(start + count, Length());
+    if (end <= start)
         return;
-    QTextCursor c(document());
-    c.setPosition(start);
-    c.setPosition(std::min(start + count, length), QTextCursor::KeepAnchor);
-    c.setCharFormat(QtFormat(format));
+    // Text already in the document is formatted there.
+    const int docLength = m_pending.empty() ? DocumentLength(document()) : m_pendingStart;
+    if (start < docLength) {
+        QTextCursor c(document());
+        c.setPosition(start);
+        c.setPosition(std::min(end, docLength), QTextCursor::KeepAnchor);
+        c.setCharFormat(ToQt(format, m_font));
+        start = docLength;
+    }
+    if (start >= end)
+        return;
+    // The rest lies in collected lines, almost always the last one: look from the back.
+    const uint8_t f = PendingFormatIndex(format);
+    int lineStart = m_pendingStart + m_pendingLength;
+    for (size_t i = m_pending.size(); i-- > 0 && lineStart > start - 1;) {
+        PendingLine& line = m_pending[i];
+        const int lineLength = static_cast<int>(line.text.size()) + (line.lineBreak ? 1 : 0);
+        lineStart -= lineLength;
+        const int from = std::max(start, lineStart);
+        const int to = std::min(end, lineStart + lineLength);
+        for (int p = from; p < to; ++p)
+            line.formats[static_cast<size_t>(p - lineStart)] = f;
+        if (lineStart <= start)
+            break;
+    }
+}
+
+void TMyRichEdit::Flush() const { const_cast<TMyRichEdit*>(this)->DoFlush(); }
+
+void TMyRichEdit::DoFlush() {
+    m_flushTimer.stop();
+    if (!m_pending.empty()) {
+        std::vector<QTextCharFormat> qt;
+        qt.reserve(m_pendingFormats.size());
+        for (const auto& f : m_pendingFormats)
+            qt.push_back(ToQt(f, m_font));
+        // A cursor at the end would follow every insertion and have its block laid out each
+        // time; the user's caret in a read-only view is parked at the start unless it selects.
+        QTextCursor user = textCursor();
+        if (!user.hasSelection() && user.position() != 0 && user.position() >= DocumentLength(document())) {
+            user.setPosition(0);
+            SetCursorQuietly(user);
+        }
+        m_end.movePosition(QTextCursor::End);
+        m_end.beginEditBlock();
+        for (const PendingLine& line : m_pending) {
+            const int n = static_cast<int>(line.text.size());
+            int runStart = 0;
+            for (int k = 1; k <= n; ++k) {
+                if (k < n && line.formats[static_cast<size_t>(k)] == line.formats[static_cast<size_t>(runStart)])
+                    continue;
+                m_end.insertText(line.text.mid(runStart, k - runStart), qt[line.formats[static_cast<size_t>(runStart)]]);
+                runStart = k;
+            }
+            if (line.lineBreak)
+                m_end.insertBlock(QTextBlockFormat(), qt[line.formats[static_cast<size_t>(n)]]);
+        }
+        m_end.endEditBlock();
+        m_pending.clear();
+        m_pendingFormats.clear();
+        m_pendingLength = 0;
+    }
+    if (m_wantBottom) {
+        m_wantBottom = false;
+        QScrollBar* v = verticalScrollBar();
+        v->setValue(v->maximum());
+    }
 }
 
 void TMyRichEdit::Clear() {
+    m_flushTimer.stop();
+    m_pending.clear();
+    m_pendingFormats.clear();
+    m_pendingLength = 0;
     m_hidden = QTextCursor();
     m_selectionHidden = false;
     clear();
     m_end = QTextCursor(document());
     m_end.movePosition(QTextCursor::End);
+    m_caret = 0;
 }
 
-std::string TMyRichEdit::Text() const { return FromQt(document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'))); }
+std::string TMyRichEdit::Text() const {
+    Flush();
+    return FromQt(document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+}
 
 void TMyRichEdit::SetFont(const TViewFont& font) {
+    Flush(); // collected lines keep the font they were added with
     m_font = font;
-    m_haveLast = false;
     QFont f(::ToQt(font.Name), font.Size > 0 ? font.Size : 9);
     f.setStyleHint(QFont::Monospace);
     f.setBold(font.Style.Bold);
@@ -141,40 +225,23 @@ void TMyRichEdit::SetColors(TRgb text, TRgb background) {
     setPalette(p);
 }
 
-void TMyRichEdit::SetWordWrap(bool on) { setLineWrapMode(on ? QTextEdit::WidgetWidth : QTextEdit::NoWrap); }
-
-// Moves the caret without letting QTextEdit scroll it into view: scrolling is the logic's choice.
-void TMyRichEdit::SetCaret(const QTextCursor& c) {
-    QScrollBar* v = verticalScrollBar();
-    QScrollBar* h = horizontalScrollBar();
-    const int vv = v->value(), hv = h->value();
-    setTextCursor(c);
-    v->setValue(vv);
-    h->setValue(hv);
-}
-
-bool TMyRichEdit::CaretAtEnd() const { return textCursor().position() >= Length(); }
-
-void TMyRichEdit::MoveCaretToEnd() {
-    QTextCursor c = textCursor();
-    // A selection the user is making or has made stays; the caret is not needed to append.
-    if (c.hasSelection() || c.position() == Length())
-        return;
-    c.movePosition(QTextCursor::End);
-    SetCaret(c);
-}
-
-void TMyRichEdit::MoveCaretBack(int chars) {
-    QTextCursor c = textCursor();
-    if (c.hasSelection())
-        return;
-    c.setPosition(std::max(0, c.position() - chars));
-    SetCaret(c);
-}
+void TMyRichEdit::SetWordWrap(bool on) { setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap); }
 
 void TMyRichEdit::ScrollToBottom() {
-    QScrollBar* v = verticalScrollBar();
-    v->setValue(v->maximum());
+    m_wantBottom = true;
+    if (m_pending.empty())
+        DoFlush();
+}
+
+void TMyRichEdit::paintEvent(QPaintEvent* e) {
+    // No flush here: a flush asks for the next paint, which would flush again, once per turn.
+    QElapsedTimer t;
+    t.start();
+    QPlainTextEdit::paintEvent(e);
+    // While lines pour in, painting takes at most about a fifth of the time: the next batch
+    // waits five times as long as this paint took (between kFlushDelayMs and kMaxFlushDelayMs).
+    const qint64 ms = t.elapsed();
+    m_flushTimer.setInterval(static_cast<int>(std::clamp<qint64>(ms * 5, kFlushDelayMs, kMaxFlushDelayMs)));
 }
 
 void TMyRichEdit::SetShowSelectionUnfocused(bool on) {
@@ -187,6 +254,18 @@ void TMyRichEdit::SetShowSelectionUnfocused(bool on) {
 
 QTextCursor TMyRichEdit::Selection() const { return m_selectionHidden ? m_hidden : textCursor(); }
 
+// Hiding and restoring are not changes of the user's selection: nobody hears of them (copy on
+// select), and the view does not scroll to the cursor.
+void TMyRichEdit::SetCursorQuietly(const QTextCursor& c) {
+    const QSignalBlocker quiet(this);
+    QScrollBar* v = verticalScrollBar();
+    QScrollBar* h = horizontalScrollBar();
+    const int vv = v->value(), hv = h->value();
+    setTextCursor(c);
+    v->setValue(vv);
+    h->setValue(hv);
+}
+
 void TMyRichEdit::HideSelection() {
     QTextCursor c = textCursor();
     if (m_selectionHidden || !c.hasSelection())
@@ -194,28 +273,25 @@ void TMyRichEdit::HideSelection() {
     m_hidden = c;
     m_selectionHidden = true;
     c.clearSelection();
-    // Hiding is not a change of the user's selection: nobody hears of it (copy on select).
-    const QSignalBlocker quiet(this);
-    SetCaret(c);
+    SetCursorQuietly(c);
 }
 
 void TMyRichEdit::RestoreSelection() {
     if (!m_selectionHidden)
         return;
     m_selectionHidden = false;
-    const QSignalBlocker quiet(this);
     if (!m_hidden.isNull())
-        SetCaret(m_hidden);
+        SetCursorQuietly(m_hidden);
     m_hidden = QTextCursor();
 }
 
 void TMyRichEdit::focusInEvent(QFocusEvent* e) {
     RestoreSelection();
-    QTextEdit::focusInEvent(e);
+    QPlainTextEdit::focusInEvent(e);
 }
 
 void TMyRichEdit::focusOutEvent(QFocusEvent* e) {
-    QTextEdit::focusOutEvent(e);
+    QPlainTextEdit::focusOutEvent(e);
     if (!m_showUnfocused)
         HideSelection();
 }

@@ -1,15 +1,23 @@
 #pragma once
 #include "display/output_view.h"
 
+#include <QPlainTextEdit>
 #include <QTextCursor>
-#include <QTextEdit>
+#include <QTimer>
+#include <vector>
 
-// An output view over a read-only QTextEdit in plain-text mode; attributes are set per range.
-// Lines are appended through a cursor kept at the end of the document, so adding a line costs
-// the same however much the view already holds.
-class TMyRichEdit : public QTextEdit, public IOutputView {
+// An output view: a read-only plain-text editor whose characters carry their own colours and
+// styles. Lines are collected and moved into the document in one edit step per event-loop turn
+// (after kFlushDelayMs, longer while painting is slow, and always before painting or reading
+// the text), so a flood
+// of lines costs one document update and one layout of the visible tail, not one per line. The
+// editor lays out only the blocks it shows, so appending does not grow with the view's size.
+class TMyRichEdit : public QPlainTextEdit, public IOutputView {
     Q_OBJECT
 public:
+    static constexpr int kFlushDelayMs = 20;
+    static constexpr int kMaxFlushDelayMs = 200;
+
     explicit TMyRichEdit(QWidget* parent = nullptr);
 
     int Length() const override;
@@ -26,10 +34,16 @@ public:
     TRgb BackgroundColor() const override { return m_background; }
     void SetWordWrap(bool on) override;
 
-    bool CaretAtEnd() const override;
-    void MoveCaretToEnd() override;
-    void MoveCaretBack(int chars) override;
+    bool CaretAtEnd() const override { return m_caret >= Length(); }
+    void MoveCaretToEnd() override { m_caret = Length(); }
+    void MoveCaretBack(int chars) override { m_caret = m_caret > chars ? m_caret - chars : 0; }
     void ScrollToBottom() override;
+
+    // Moves the collected lines into the document now (tests and readers of document()).
+    void Flush() const;
+    // The caret of the output logic (where the next line goes); the user's own cursor and
+    // selection are left alone by appending.
+    int Caret() const { return m_caret; }
 
     // The selection is hidden while the view has no focus, unless this is on (the find dialog).
     void SetShowSelectionUnfocused(bool on);
@@ -39,24 +53,36 @@ public:
     static QTextCharFormat ToQt(const TCharFormat& format, const TViewFont& font);
 
 protected:
+    void paintEvent(QPaintEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
-    const QTextCharFormat& QtFormat(const TCharFormat& format);
-    void SetCaret(const QTextCursor& c);
+    struct PendingLine {
+        QString text;
+        std::vector<uint8_t> formats; // index into m_pendingFormats per character, plus the break
+        bool lineBreak = true;
+    };
+    void DoFlush();
+    uint8_t PendingFormatIndex(const TCharFormat& format);
     void HideSelection();
     void RestoreSelection();
+    void SetCursorQuietly(const QTextCursor& c);
 
     TViewFont m_font;
     TRgb m_background = 0x000000;
     int m_limit = kViewTextLimit;
-    QTextCursor m_end;    // always at the end of the document
+    int m_caret = 0;
+    QTextCursor m_end; // always at the end of the document
+
+    std::vector<PendingLine> m_pending;
+    std::vector<TCharFormat> m_pendingFormats;
+    int m_pendingLength = 0;
+    int m_pendingStart = 0; // Length() of the document when the first pending line was added
+    bool m_wantBottom = false;
+    QTimer m_flushTimer;
+
     QTextCursor m_hidden; // the selection put aside while the view has no focus
     bool m_selectionHidden = false;
     bool m_showUnfocused = false;
-    // The last format converted, reused while lines keep the same format.
-    TCharFormat m_lastFormat;
-    QTextCharFormat m_lastQtFormat;
-    bool m_haveLast = false;
 };
