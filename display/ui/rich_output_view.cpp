@@ -105,7 +105,7 @@ void TMyRichEdit::AppendLine(const std::string& text, const TCharFormat& format)
     m_pending.push_back(std::move(line));
     m_caret = Length();
     if (!m_flushTimer.isActive())
-        m_flushTimer.start();
+        m_flushTimer.start(m_flushDelay);
 }
 
 void TMyRichEdit::FormatRange(int start, int count, const TCharFormat& format) {
@@ -241,7 +241,7 @@ void TMyRichEdit::paintEvent(QPaintEvent* e) {
     // While lines pour in, painting takes at most about a fifth of the time: the next batch
     // waits five times as long as this paint took (between kFlushDelayMs and kMaxFlushDelayMs).
     const qint64 ms = t.elapsed();
-    m_flushTimer.setInterval(static_cast<int>(std::clamp<qint64>(ms * 5, kFlushDelayMs, kMaxFlushDelayMs)));
+    m_flushDelay = static_cast<int>(std::clamp<qint64>(ms * 5, kFlushDelayMs, kMaxFlushDelayMs));
 }
 
 void TMyRichEdit::SetShowSelectionUnfocused(bool on) {

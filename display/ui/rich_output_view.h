@@ -81,6 +81,7 @@ private:
     int m_pendingStart = 0; // Length() of the document when the first pending line was added
     bool m_wantBottom = false;
     QTimer m_flushTimer;
+    int m_flushDelay = kFlushDelayMs;
 
     QTextCursor m_hidden; // the selection put aside while the view has no focus
     bool m_selectionHidden = false;
