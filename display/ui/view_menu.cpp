@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -100,8 +101,22 @@ void InstallViewMenu(TForm1& form) {
         s.Input = true;
         ApplyInputConsolePosition(*f, true);
     });
-    if (!s.Input)
-        ApplyInputConsolePosition(form, false);
+    // The settings file is read after the menus are built: the first turn of the event loop puts
+    // the input line where it was, and every opening of the menu shows the current settings.
+    QTimer::singleShot(0, &form, [f, &s] {
+        if (!s.Input)
+            ApplyInputConsolePosition(*f, false);
+    });
+    QObject::connect(view, &QMenu::aboutToShow, &form, [=, &s] {
+        wrap->setChecked(s.Wordwrap);
+        autoScroll->setChecked(s.AutoScroll);
+        for (int i = 0; i < 3; ++i)
+            colorItems[i]->setChecked(s.ColorScheme == i);
+        normal->setChecked(!s.HackerMode);
+        debug->setChecked(s.HackerMode);
+        top->setChecked(!s.Input);
+        bottom->setChecked(s.Input);
+    });
 
     // Toolbar buttons share the menu items' actions.
     QToolBar* bar = form.ToolBar();
