@@ -3,6 +3,7 @@
 #include "app/host.h"
 #include "display/log_files.h"
 #include "display/output_pipeline.h"
+#include "display/window_manager.h"
 #include "input/command_processor.h"
 #include "notify/sound_events.h"
 #include "plugins/plugins.h"
@@ -15,13 +16,14 @@ TClient::TClient(IHost& host)
       m_output(std::make_unique<TOutputPipeline>(*this)), m_logs(std::make_unique<TLogFiles>(*this)),
       m_dispatcher(std::make_unique<TDispatcher>(*this)), m_link(std::make_unique<TServerLink>(*this)),
       m_commands(std::make_unique<TCommandProcessor>(*this)), m_transfers(std::make_unique<TTransfers>(*this)),
-      m_sounds(std::make_unique<TSoundEvents>(*this)), m_plugins(std::make_unique<TPlugins>(*this)) {}
+      m_sounds(std::make_unique<TSoundEvents>(*this)), m_plugins(std::make_unique<TPlugins>(*this)),
+      m_windowManager(std::make_unique<TWindowManager>(*this)) {}
 
 TClient::~TClient() = default;
 
 void TClient::CreateServerWindow() {
     if (m_windows.Count() == 0)
-        m_windows.Create(ServerWindowName());
+        WindowManager().CreateChatWindow(ServerWindowName());
 }
 
 std::string TClient::ServerWindowName() const { return ::ServerWindowName(m_settings); }

@@ -20,6 +20,7 @@ class TCommandProcessor;
 class TTransfers;
 class TSoundEvents;
 class TPlugins;
+class TWindowManager;
 
 class TClient : public QObject {
     Q_OBJECT
@@ -41,6 +42,7 @@ public:
     TTransfers& Transfers() { return *m_transfers; }
     TSoundEvents& Sounds() { return *m_sounds; }
     TPlugins& Plugins() { return *m_plugins; }
+    TWindowManager& WindowManager() { return *m_windowManager; }
 
     // Window state shared by the Parts.
     std::string ActiveWindowName;
@@ -70,4 +72,5 @@ private:
     std::unique_ptr<TTransfers> m_transfers;
     std::unique_ptr<TSoundEvents> m_sounds;
     std::unique_ptr<TPlugins> m_plugins;
+    std::unique_ptr<TWindowManager> m_windowManager;
 };

@@ -5,6 +5,7 @@
 // Each subsystem adds the calls it needs in its own section.
 #include "display/output_view.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,8 @@ public:
     virtual bool IsForeground() const = 0;
     // The main window sits minimised in the tray.
     virtual bool InTray() const = 0;
+    // Brings the main window back from the tray.
+    virtual void RestoreFromTray() {}
     // Runs pending user-interface events (long channel lists, paced sends).
     virtual void ProcessEvents() = 0;
     virtual bool FindDialogShowing() const { return false; }
@@ -37,4 +40,17 @@ public:
     virtual void ShowPopup(const std::string& title, const std::string& text, const std::string& timeMask,
                            int kind) = 0;
     virtual void StartTrayBlinking() = 0;
+
+    // --- connection ---
+    // Status bar panel i (0..4); the Qt side skips a write of the text already shown.
+    virtual void SetStatusText(int panel, const std::string& text) {}
+    // The main window's title, which is also its taskbar text.
+    virtual void SetWindowTitle(const std::string& title) {}
+    // The hourglass over the program's windows while a connection is being made.
+    virtual void SetBusyCursor(bool on) {}
+    // The caption of the "Connect" / "Disconnect" menu item.
+    virtual void SetConnectCaption(const std::string& caption) {}
+    virtual void RepaintWindow() {}
+    // Milliseconds since the user's last keyboard or mouse input on the desktop; 0 when unknown.
+    virtual uint32_t IdleMs() const { return 0; }
 };

@@ -3,6 +3,7 @@
 #include "app/client.h"
 #include "app/host.h"
 #include "display/log_files.h"
+#include "display/window_manager.h"
 #include "protocol/server_link.h"
 
 namespace {
@@ -38,13 +39,8 @@ bool TShell::Shutdown(bool ask) {
     }
     Call(StopPluginWatch);
 
-    auto& w = m_client.Windows();
-    while (w.Count() > 1) {
-        if (w.At(1).UserList)
-            w.At(1).UserList->Clear();
-        m_client.Logs().CloseLog(w.At(1).WindowName + ".log");
-        w.Destroy(1);
-    }
+    // Every tab but the server window goes, each with its log; no PART is sent.
+    m_client.WindowManager().DestroyOtherWindows();
 
     Call(SaveSettings);
     m_client.Logs().CloseAllLogs();

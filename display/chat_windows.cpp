@@ -45,6 +45,13 @@ void TUserList::Clear() {
         Changed();
 }
 
+void TUserList::SetItems(std::vector<TUserItem> items) {
+    std::stable_sort(items.begin(), items.end(), [](const TUserItem& a, const TUserItem& b) { return a.Key < b.Key; });
+    m_items = std::move(items);
+    if (Changed)
+        Changed();
+}
+
 int TUserList::IndexOf(const std::string& text) const {
     // The list is sorted by upper-cased text, so a binary search finds the first candidate.
     auto upper = UpperCase(text);
@@ -81,16 +88,27 @@ int TChatWindows::Create(const std::string& name) {
                 }
         };
     }
+    if (m_setup)
+        m_setup(*w);
     m_windows.push_back(std::move(w));
     emit WindowCreated(index);
     return index;
 }
 
 int TChatWindows::Find(const std::string& name, int first) const {
+    // Runs for every shown line: compare in place, without upper-casing each caption into a copy.
     auto upper = UpperCase(name);
-    for (int i = std::max(first, 0); i < Count(); ++i)
-        if (UpperCase(At(i).WindowName) == upper)
+    for (int i = std::max(first, 0); i < Count(); ++i) {
+        const std::string& caption = At(i).WindowName;
+        if (caption.size() != upper.size())
+            continue;
+        size_t k = 0;
+        while (k < upper.size() && UpperChar(static_cast<unsigned char>(caption[k])) ==
+                                       static_cast<unsigned char>(upper[k]))
+            ++k;
+        if (k == upper.size())
             return i;
+    }
     return -1;
 }
 

@@ -30,6 +30,9 @@ public:
     int Add(const std::string& text);
     void Delete(int index);
     void Clear();
+    // Replaces all items at once (Key must be UpperCase(Text)); sorts them, equal keys keeping their
+    // order, and reports one change. Bulk updates of big lists use it instead of Add per item.
+    void SetItems(std::vector<TUserItem> items);
     // Index of the item whose text equals text (case-insensitive), or -1.
     int IndexOf(const std::string& text) const;
     // Called after every change so the widget can follow.
@@ -71,6 +74,10 @@ public:
     void SetCaption(int index, const std::string& name);
     void SetTabImage(int index, int image);
 
+    // Run on every new window after its view exists, before WindowCreated: the view settings.
+    using WindowSetup = std::function<void(TChatWindow&)>;
+    void SetWindowSetup(WindowSetup setup) { m_setup = std::move(setup); }
+
     static bool IsChannelName(const std::string& name);
     bool IsChannelWindow(int index) const { return index > 0 && IsChannelName(At(index).WindowName); }
 
@@ -85,6 +92,7 @@ signals:
 
 private:
     ViewFactory m_factory;
+    WindowSetup m_setup;
     std::vector<std::unique_ptr<TChatWindow>> m_windows;
     int m_active = 0;
 };

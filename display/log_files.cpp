@@ -1,7 +1,168 @@
 #include "display/log_files.h"
 
-// Log files arrive with the logging module; until then nothing is written.
-int TLogFiles::OpenLog(const std::string&) { return -1; }
-void TLogFiles::WriteLog(int, const std::string&) {}
-void TLogFiles::CloseLog(const std::string&) {}
-void TLogFiles::CloseAllLogs() {}
+#include "app/client.h"
+#include "app/home_dir.h"
+#include "config/text_codec.h"
+#include "config/text_util.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTime>
+
+std::string SanitizeFileName(const std::string& text) {
+    std::string out = text;
+    for (char& ch : out) {
+        auto c = static_cast<unsigned char>(ch);
+        bool keep = (c >= '0' && c <= '9') || (c >= 0x41 && c <= 0xFC) || c == '!' || c == '#' || c == '$' ||
+                    c == '%' || c == '&' || c == '(' || c == ')' || c == '-' || c == '.';
+        if (!keep)
+            ch = '_';
+    }
+    return out;
+}
+
+std::string NormalizeLogPath(const std::string& path) {
+    std::string p = Trim(path);
+    while (!p.empty() && (p.back() == '/' || p.back() == '\\'))
+        p.pop_back();
+    if (p.empty())
+        return p;
+    return SanitizeFileName(p) + "\\";
+}
+
+std::string TodayLogName() { return FromQt(QDate::currentDate().toString("ddMMyyyy")) + ".log"; }
+
+std::string LogHeader() {
+    QLocale locale = QLocale::system();
+    // Qt's long time format ends in the time zone; the header shows hours, minutes and seconds.
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove('t');
+    timeFormat = timeFormat.trimmed();
+    QString date = locale.toString(QDate::currentDate(), QLocale::ShortFormat);
+    QString time = locale.toString(QTime::currentTime(), timeFormat);
+    return "Log started: " + FromQt(date) + ", " + FromQt(time);
+}
+
+TLogFiles::TLogFiles(TClient& client) : m_client(client) {}
+TLogFiles::~TLogFiles() { CloseAllLogs(); }
+
+QString TLogFiles::LogDirectory() const {
+    QString dir = HomePath(ToQt(m_client.Settings().LogPath));
+    if (!dir.endsWith('/'))
+        dir += '/';
+    return dir;
+}
+
+// The sanitised name is appended as it is: a '\' it keeps is an ordinary character of the file
+// name here, never a separator, so a window name cannot lead out of the log directory.
+QString TLogFiles::LogFilePath(const std::string& caption) const {
+    return LogDirectory() + ToQt(SanitizeFileName(caption));
+}
+
+bool TLogFiles::LogFileExists(const std::string& caption) const {
+    if (caption.empty())
+        return false;
+    QFileInfo info(LogFilePath(caption));
+    return info.exists() && info.isFile();
+}
+
+int TLogFiles::OpenLog(const std::string& name) {
+    std::string fileName = SanitizeFileName(name);
+    if (fileName.empty())
+        return -1;
+    std::string key = UpperCase(fileName);
+    int slot;
+    auto it = m_byName.find(key);
+    if (it != m_byName.end()) {
+        slot = it->second;
+        if (m_logs[static_cast<size_t>(slot)].Open)
+            return slot;
+    } else {
+        slot = static_cast<int>(m_logs.size());
+        m_logs.push_back(TLog{false, fileName, nullptr});
+        m_byName.emplace(key, slot);
+    }
+    TLog& log = m_logs[static_cast<size_t>(slot)];
+
+    // Unbuffered: each line reaches the file system at once, so a reader of the log (or a crash)
+    // sees every line shown so far; one append stays one write call.
+    auto file = std::make_unique<QFile>(LogDirectory() + ToQt(log.FileName));
+    bool existed = file->exists();
+    bool ok = file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+    if (ok) {
+        std::string header = LogHeader();
+        std::string text;
+        if (existed)
+            text += "\r\n";
+        text += header + "\r\n" + std::string(header.size(), '~') + "\r\n";
+        ok = file->write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+    }
+    if (!ok) {
+        m_client.Settings().SaveLog = false;
+        return -1;
+    }
+    log.F = std::move(file);
+    log.Open = true;
+    return slot;
+}
+
+void TLogFiles::WriteLog(int slot, const std::string& line) {
+    if (slot < 0 || slot >= SlotCount())
+        return;
+    TLog& log = m_logs[static_cast<size_t>(slot)];
+    if (!log.Open || !log.F)
+        return;
+    if (log.F->write(line.data(), static_cast<qint64>(line.size())) != static_cast<qint64>(line.size()))
+        m_client.Settings().SaveLog = false;
+}
+
+void TLogFiles::CloseLog(const std::string& name) {
+    // Slots are found by their name as given: a name that sanitising changes finds nothing.
+    auto it = m_byName.find(UpperCase(name));
+    if (it == m_byName.end())
+        return;
+    TLog& log = m_logs[static_cast<size_t>(it->second)];
+    if (log.F)
+        log.F->close();
+    log.F.reset();
+    log.Open = false;
+}
+
+void TLogFiles::CloseAllLogs() {
+    for (auto& log : m_logs)
+        if (log.F)
+            log.F->close();
+    m_logs.clear();
+    m_byName.clear();
+}
+
+void TLogFiles::ApplyLogPath() {
+    TSettings& s = m_client.Settings();
+    s.LogPath = NormalizeLogPath(s.LogPath);
+    if (s.LogPath.empty())
+        return;
+    QString dir = HomePath(ToQt(s.LogPath));
+    QFileInfo info(dir);
+    if (info.isDir())
+        return;
+    // One level only, beside the program.
+    if (!QDir().mkdir(dir))
+        s.LogPath.clear();
+}
+
+void TLogFiles::OptionsConfirmed(bool wasLogServerWindow, bool wasSeparateLogs) {
+    const TSettings& s = m_client.Settings();
+    if (!s.SaveLog) {
+        CloseAllLogs();
+        return;
+    }
+    if (wasLogServerWindow && !s.LogServerWindow && m_client.Windows().Count() > 0)
+        CloseLog(m_client.Windows().At(0).WindowName + ".log");
+    if (wasSeparateLogs && !s.SeparateLogs)
+        CloseAllLogs();
+    else if (!wasSeparateLogs && s.SeparateLogs)
+        CloseLog(TodayLogName());
+}

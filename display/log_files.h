@@ -1,17 +1,65 @@
 #pragma once
+// Conversation logs: one slot per log file name, opened on the first line for it and kept open
+// between lines. A file that cannot be opened or written switches SaveLog off.
+#include <QString>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+class QFile;
 class TClient;
 
-// Conversation logs. OpenLog returns a slot number or -1; a failure switches SaveLog off.
+// One log slot. A closed slot keeps its place and is reused for the same name.
+struct TLog {
+    bool Open = false;
+    std::string FileName; // sanitised, ".log" included, no directory
+    std::unique_ptr<QFile> F;
+};
+
+// Keeps digits, bytes 0x41..0xFC and ! # $ % & ( ) - . ; everything else becomes '_'.
+// "#a+b.log" -> "#a_b.log", "C:\logs" -> "C_\logs".
+std::string SanitizeFileName(const std::string& text);
+// The stored form of a log directory setting: trimmed, trailing '/' and '\' removed, sanitised,
+// one '\' appended; empty stays empty. " my logs/" -> "my_logs\".
+std::string NormalizeLogPath(const std::string& path);
+// "ddmmyyyy.log" of today, the name of the daily log.
+std::string TodayLogName();
+// "Log started: " + short date + ", " + long time.
+std::string LogHeader();
+
 class TLogFiles {
 public:
-    explicit TLogFiles(TClient& client) : m_client(client) {}
+    explicit TLogFiles(TClient& client);
+    ~TLogFiles();
+
+    // Slot index for the file name (".log" included), opening the file when needed; -1 when the
+    // name is empty or the file cannot be opened (then SaveLog is switched off).
     int OpenLog(const std::string& name);
+    // Appends the text (which already ends with CR LF) as it is.
     void WriteLog(int slot, const std::string& line);
+    // Closes the first slot whose name equals name, compared without regard to case, unsanitised.
     void CloseLog(const std::string& name);
+    // Closes every open slot and forgets all slots.
     void CloseAllLogs();
+
+    // Normalises LogPath and creates its directory (one level); on failure LogPath becomes empty.
+    void ApplyLogPath();
+    // What a confirmed options dialog closes, given the two flags as they were before it.
+    void OptionsConfirmed(bool wasLogServerWindow, bool wasSeparateLogs);
+
+    // The log directory with a trailing '/'.
+    QString LogDirectory() const;
+    // The file a "log" menu item opens for the caption (a window name or nickname + ".log").
+    QString LogFilePath(const std::string& caption) const;
+    // The rule for showing a "log" menu item: the file exists.
+    bool LogFileExists(const std::string& caption) const;
+
+    int SlotCount() const { return static_cast<int>(m_logs.size()); }
+    const TLog& Slot(int i) const { return m_logs[static_cast<size_t>(i)]; }
 
 private:
     TClient& m_client;
+    std::vector<TLog> m_logs;
+    std::unordered_map<std::string, int> m_byName; // UpperCase(FileName) -> slot
 };

@@ -4,24 +4,14 @@
 #include "app/host.h"
 #include "config/charset.h"
 #include "config/text_util.h"
-#include "display/activity_timer.h"
 #include "display/log_files.h"
 #include "display/palette.h"
 #include "display/render_attributes.h"
+#include "display/window_manager.h"
 #include "protocol/dispatcher.h"
 #include "protocol/server_link.h"
 
 namespace {
-
-// "[BIUS]": a letter at its own place switches that style on, "." leaves it off.
-TFontStyle StyleOfText(const std::string& s) {
-    TFontStyle st;
-    st.Bold = s.size() > 1 && (s[1] == 'B' || s[1] == 'b');
-    st.Italic = s.size() > 2 && (s[2] == 'I' || s[2] == 'i');
-    st.Underline = s.size() > 3 && (s[3] == 'U' || s[3] == 'u');
-    st.StrikeOut = s.size() > 4 && (s[4] == 'S' || s[4] == 's');
-    return st;
-}
 
 // Where "[" name "] " is put into a log line: right behind the timestamp and its blank.
 size_t TagPosition(const std::string& text, const std::string& mask) { return std::min(text.size(), mask.size() + 1); }
@@ -59,20 +49,12 @@ TOutputPipeline::~TOutputPipeline() {
 
 bool TOutputPipeline::DebugMode() const { return m_client.Settings().HackerMode; }
 
-TViewFont TOutputPipeline::OutputFont() const {
-    const auto& s = m_client.Settings();
-    TViewFont f;
-    f.Name = s.FName;
-    f.Size = s.FSize;
-    f.Charset = s.FCharset;
-    f.Style = StyleOfText(s.FStyle);
-    return f;
-}
+TViewFont TOutputPipeline::OutputFont() const { return OutputFontOf(m_client.Settings()); }
 
 TRenderContext TOutputPipeline::RenderContext(TRgb base) const {
     const auto& colors = m_client.Settings().ActiveColors;
     TRenderContext ctx;
-    ctx.Style = StyleOfText(m_client.Settings().FStyle);
+    ctx.Style = FontStyleFromText(m_client.Settings().FStyle);
     ctx.SchemeBackground = ColorOf(colors, SlotBackground);
     ctx.SchemeText = ColorOf(colors, SlotText);
     ctx.Base = base;
@@ -116,9 +98,10 @@ void TOutputPipeline::ShowLine(const std::string& window, const std::string& tex
     IOutputView* view = index >= 0 ? windows.At(index).OutputView.get() : nullptr;
     if (index < 0) {
         if (s.Tabbed && !W.empty() && (channelName || s.AutoPrivate)) {
-            LineTargetIndex = windows.Create(W);
+            const int created = m_client.WindowManager().CreateChatWindow(W);
+            LineTargetIndex = created > 0 ? created : 0;
             view = windows.At(LineTargetIndex).OutputView.get();
-            if (!channelName && s.AutoFocusPrivate) {
+            if (created > 0 && !channelName && s.AutoFocusPrivate) {
                 if (m_client.Host().InputLineText().empty()) {
                     windows.SetActive(LineTargetIndex);
                     m_client.ActiveWindowName = windows.At(LineTargetIndex).WindowName;
@@ -142,7 +125,7 @@ void TOutputPipeline::ShowLine(const std::string& window, const std::string& tex
         m_client.Host().StartTrayBlinking();
 
     windows.At(LineTargetIndex).ActivityCounter = 1;
-    RestartActivityTimer(m_client);
+    m_client.WindowManager().RestartActivityTimer();
 
     int c = 0;
     std::string N;
@@ -176,7 +159,7 @@ void TOutputPipeline::ShowLine(const std::string& window, const std::string& tex
     const TRgb base = kPalette[static_cast<size_t>(c)];
     TCharFormat format;
     format.Foreground = (debug || s.ColorScheme == 0) ? textColor : base;
-    format.Style = StyleOfText(s.FStyle);
+    format.Style = FontStyleFromText(s.FStyle);
 
     if (!debug) {
         if (s.Timestamp)
@@ -266,7 +249,7 @@ void TOutputPipeline::SendLine(IOutputView& V, const std::string& L) {
     const TRgb textColor = ColorOf(s.ActiveColors, SlotText);
     TCharFormat format;
     format.Foreground = textColor;
-    format.Style = StyleOfText(s.FStyle);
+    format.Style = FontStyleFromText(s.FStyle);
 
     // A failed write shows and logs nothing.
     if (!m_client.Link().WriteLine(EncodeOutgoingLine(L, s.Encoding))) {
@@ -330,9 +313,9 @@ void TOutputPipeline::ScrollToEnd(IOutputView& V) {
     }
     V.MoveCaretToEnd();
     V.ScrollToBottom();
-    auto& host = m_client.Host();
-    if (CanRefocusInput(m_client) && m_client.Settings().GiveFocus && host.IsForeground())
-        host.FocusInputLine();
+    auto& manager = m_client.WindowManager();
+    if (manager.CanRefocusInput())
+        manager.FocusInputLine();
 }
 
 void TOutputPipeline::VerticalScroll(TScrollCode code, int position) {
@@ -341,7 +324,7 @@ void TOutputPipeline::VerticalScroll(TScrollCode code, int position) {
     switch (code) {
     case TScrollCode::ThumbTrack:
         ThumbTrackPos = position;
-        if (CanRefocusInput(m_client) && m_client.Host().IsForeground())
+        if (m_client.WindowManager().CanRefocusInput() && m_client.Host().IsForeground())
             m_client.Host().FocusInputLine();
         break;
     case TScrollCode::ThumbPosition:
@@ -351,18 +334,6 @@ void TOutputPipeline::VerticalScroll(TScrollCode code, int position) {
         break;
     case TScrollCode::Other: break;
     }
-}
-
-void TOutputPipeline::ApplyPendingFocus() {
-    auto& windows = m_client.Windows();
-    const int i = m_client.PendingFocusIndex;
-    if (i <= 0 || !m_client.Host().InputLineText().empty())
-        return;
-    m_client.PendingFocusIndex = 0;
-    if (i >= windows.Count())
-        return;
-    windows.SetActive(i);
-    m_client.ActiveWindowName = windows.At(i).WindowName;
 }
 
 void TOutputPipeline::SetWordWrap(bool on) {

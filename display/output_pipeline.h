@@ -29,9 +29,6 @@ public:
     void ScrollToEnd(IOutputView& view);
     // What a view's vertical scroll bar reports (shared by all views).
     void VerticalScroll(TScrollCode code, int position);
-    // The idle step: a private window opened while the user was typing comes to the front once
-    // the input line is empty.
-    void ApplyPendingFocus();
 
     // View menu operations.
     void SetWordWrap(bool on);

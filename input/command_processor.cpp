@@ -5,6 +5,8 @@
 
 void TCommandProcessor::SubmitInputLine(const std::string& line) { ProcessInputLine(line); }
 
+void TCommandProcessor::ExecuteCommandLine(const std::string& line) { ProcessInputLine(line); }
+
 // Placeholder: raw lines after "/" go out as typed, anything else to the active conversation.
 void TCommandProcessor::ProcessInputLine(const std::string& line) {
     if (line.empty())

@@ -14,3 +14,5 @@ void TSoundEvents::ProcessSoundEvents() {
     // Playback arrives with the sound library adapter; until then pending events are just cleared.
     m_pending.fill(false);
 }
+
+void TSoundEvents::PlaySoundFile(const std::string&) {}

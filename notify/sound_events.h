@@ -2,6 +2,7 @@
 #include "config/settings.h"
 
 #include <array>
+#include <string>
 
 class TClient;
 
@@ -13,6 +14,8 @@ public:
     void ClearSoundEvent(int event);
     bool Pending(int event) const { return event >= 0 && event < kSoundEventCount && m_pending[event]; }
     void ProcessSoundEvents();
+    // Plays a sound file at once, outside the pending events.
+    void PlaySoundFile(const std::string& file);
 
 private:
     TClient& m_client;

@@ -19,6 +19,8 @@ public:
     bool Busy() const { return m_busy; }
     // Re-enable the plugins of LastPlugins (the welcome reply does this).
     void ReenablePlugins() { ++m_reenableCalls; }
+    // The 100 ms queue timer runs while connected (the connection starts and stops it).
+    void SetQueueTimerActive(bool on) { m_queueTimerActive = on; }
 
     std::vector<TPluginEvent> RecentEvents;
     int ReenableCalls() const { return m_reenableCalls; }
@@ -27,4 +29,5 @@ private:
     TClient& m_client;
     bool m_busy = false;
     int m_reenableCalls = 0;
+    bool m_queueTimerActive = false;
 };

@@ -4,6 +4,7 @@
 #include "protocol/irc_message.h"
 
 #include <array>
+#include <functional>
 #include <string>
 
 class TClient;
@@ -17,8 +18,13 @@ public:
     explicit TDispatcher(TClient& client) : m_client(client) {}
 
     void HandleServerLine(const std::string& line);
-    // Returns the window name and the display text; also fills DispatchPairs.
+    // Returns the window name and the display text; also fills DispatchPairs and Message.
+    // Safe to re-enter (the echo of a message sent by a handler comes back through here).
     void DispatchServerLine(const std::string& line, std::string& window, std::string& text);
+
+    // A pause between perform lines that keeps the window responsive. Tests replace it.
+    void Pause(int ms);
+    std::function<void(int ms)> PauseHook;
 
     TDispatchPairs DispatchPairs;
     TIrcMessage Message;
@@ -27,4 +33,5 @@ private:
     TClient& m_client;
 };
 
+// Removes colour and attribute codes: "\x03" "4,12x" -> "x"; "\x03" ",5x" -> ",5x".
 std::string StripColorCodes(const std::string& text);

@@ -9,7 +9,9 @@
 #include "display/output_pipeline.h"
 #include "display/ui/rich_output_view.h"
 #include "input/command_processor.h"
+#include "protocol/ui/idle_time.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -184,3 +186,26 @@ TAnswer TForm1::Ask(const std::string& caption, const std::string& text, TQuesti
     default: return TAnswer::No;
     }
 }
+
+void TForm1::SetStatusText(int panel, const std::string& text) {
+    if (panel >= 0 && panel < 5)
+        m_panels[panel]->setText(ToQt(text));
+}
+
+void TForm1::SetWindowTitle(const std::string& title) { setWindowTitle(ToQt(title)); }
+
+void TForm1::SetBusyCursor(bool on) {
+    const QCursor* current = QApplication::overrideCursor();
+    bool busy = current && current->shape() == Qt::WaitCursor;
+    if (on && !busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (!on && busy)
+        QApplication::restoreOverrideCursor();
+}
+
+void TForm1::SetConnectCaption(const std::string& caption) {
+    if (auto* a = findChild<QAction*>("Connect1"))
+        a->setText(ToQt(caption));
+}
+
+uint32_t TForm1::IdleMs() const { return DesktopIdleMs(); }

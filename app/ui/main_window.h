@@ -44,6 +44,12 @@ public:
     TAnswer Ask(const std::string& caption, const std::string& text, TQuestionKind kind) override;
     void ShowPopup(const std::string&, const std::string&, const std::string&, int) override {}
     void StartTrayBlinking() override {}
+    void SetStatusText(int panel, const std::string& text) override;
+    void SetWindowTitle(const std::string& title) override;
+    void SetBusyCursor(bool on) override;
+    void SetConnectCaption(const std::string& caption) override;
+    void RepaintWindow() override { repaint(); }
+    uint32_t IdleMs() const override;
 
     // The places each subsystem's widgets and menu items go (see InstallSubsystems).
     QMenu* FileMenu() const { return m_fileMenu; }

@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 
 void InstallDisplayUi(TForm1& form) {
-    form.TabArea()->addWidget(new TTabsView(form.Client(), &form));
+    auto* tabs = new TTabsView(form.Client(), &form);
+    form.TabArea()->addWidget(tabs);
+    tabs->InstallMultipageItem(form.ViewMenu());
     InstallViewMenu(form);
 }

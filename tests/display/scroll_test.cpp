@@ -6,7 +6,7 @@ TEST_F(PipelineTest, ScrollToEndScrollsAndRefocuses) {
     Show("localhost", ":01:a");
     EXPECT_EQ(Server().Scrolls(), 1);
     EXPECT_TRUE(Server().CaretAtEnd());
-    EXPECT_EQ(host.FocusCalls, 1);
+    EXPECT_EQ(Focused(), 1);
 }
 
 TEST_F(PipelineTest, NoRefocusWhileSelectingOrInAnotherWindow) {
@@ -15,7 +15,7 @@ TEST_F(PipelineTest, NoRefocusWhileSelectingOrInAnotherWindow) {
     host.Foreground = false;
     client.SelectingSince = -1;
     Show("localhost", ":01:b");
-    EXPECT_EQ(host.FocusCalls, 0);
+    EXPECT_EQ(Focused(), 0);
     EXPECT_EQ(Server().Scrolls(), 2);
 }
 
@@ -24,7 +24,7 @@ TEST_F(PipelineTest, WithoutAutoscrollTheCaretStepsBackAndNothingScrolls) {
     Show("localhost", ":01:abcdef");
     EXPECT_EQ(Server().Scrolls(), 0);
     EXPECT_EQ(Server().Caret(), Server().Length() - 2);
-    EXPECT_EQ(host.FocusCalls, 0);
+    EXPECT_EQ(Focused(), 0);
 }
 
 TEST_F(PipelineTest, ThumbDraggedUpHoldsTheViewUntilReleased) {
@@ -62,10 +62,10 @@ TEST_F(PipelineTest, ThumbStateIsSharedByNewWindows) {
 
 TEST_F(PipelineTest, ThumbTrackTakesFocusOnlyInTheForeground) {
     out.VerticalScroll(TScrollCode::ThumbTrack, 1);
-    EXPECT_EQ(host.FocusCalls, 1);
+    EXPECT_EQ(Focused(), 1);
     host.Foreground = false;
     out.VerticalScroll(TScrollCode::ThumbTrack, 2);
-    EXPECT_EQ(host.FocusCalls, 1);
+    EXPECT_EQ(Focused(), 1);
 }
 
 TEST_F(PipelineTest, ViewMenuOperations) {

@@ -1,4 +1,4 @@
-#include "display/activity_timer.h"
+#include "display/window_manager.h"
 #include "pipeline_fixture.h"
 
 namespace {
@@ -82,10 +82,10 @@ TEST_F(PipelineTest, AutoFocusPrivateWaitsForAnEmptyInputLine) {
     ASSERT_GT(bob, 0);
     EXPECT_EQ(client.Windows().ActiveIndex(), 0);
     EXPECT_EQ(client.PendingFocusIndex, bob);
-    out.ApplyPendingFocus();
+    client.WindowManager().ApplyPendingFocus();
     EXPECT_EQ(client.Windows().ActiveIndex(), 0);
     host.InputLine.clear();
-    out.ApplyPendingFocus();
+    client.WindowManager().ApplyPendingFocus();
     EXPECT_EQ(client.Windows().ActiveIndex(), bob);
     EXPECT_EQ(client.ActiveWindowName, "bob");
     EXPECT_EQ(client.PendingFocusIndex, 0);

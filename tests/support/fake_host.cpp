@@ -8,6 +8,8 @@ std::unique_ptr<IOutputView> FakeHost::CreateOutputView() {
 
 TAnswer FakeHost::Ask(const std::string& caption, const std::string& text, TQuestionKind kind) {
     Questions.push_back({caption, text, kind});
+    if (OnAsk)
+        OnAsk();
     if (Answers.empty())
         return DefaultAnswer;
     TAnswer a = Answers.front();

@@ -4,6 +4,7 @@
 #include "display/memory_output_view.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,20 @@ public:
     }
     void StartTrayBlinking() override { ++TrayBlinkRequests; }
 
+    // connection
+    void SetStatusText(int panel, const std::string& text) override {
+        if (panel >= 0 && panel < 5)
+            StatusTexts[panel] = text;
+    }
+    void SetWindowTitle(const std::string& title) override { Title = title; }
+    void SetBusyCursor(bool on) override {
+        if (on != BusyCursor)
+            BusyCursorChanges.push_back(on);
+        BusyCursor = on;
+    }
+    void SetConnectCaption(const std::string& caption) override { ConnectCaption = caption; }
+    uint32_t IdleMs() const override { return Idle; }
+
     std::string InputLine;
     bool Foreground = true;
     bool Tray = false;
@@ -46,9 +61,16 @@ public:
     int FocusCalls = 0;
     int ProcessEventsCalls = 0;
     int TrayBlinkRequests = 0;
+    std::function<void()> OnAsk; // runs while a question is open
     std::deque<TAnswer> Answers;
     TAnswer DefaultAnswer = TAnswer::Yes;
     std::vector<TQuestion> Questions;
     std::vector<TPopupRequest> Popups;
     std::vector<MemoryOutputView*> Views; // every view created, owned by its window
+    std::string StatusTexts[5];
+    std::string Title;
+    bool BusyCursor = false;
+    std::vector<bool> BusyCursorChanges;
+    std::string ConnectCaption = "Connect";
+    uint32_t Idle = 0;
 };

@@ -1,0 +1,43 @@
+#include "display/ui/user_list_view.h"
+
+#include "config/text_codec.h"
+#include "display/chat_windows.h"
+
+#include <QTimer>
+
+TUserListView::TUserListView(const TUserList& list, QWidget* parent) : QListWidget(parent), m_list(list) {
+    setObjectName("UserList");
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+    connect(this, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { emit UserDoubleClicked(FromQt(item->text())); });
+    Refresh();
+}
+
+void TUserListView::ScheduleRefresh() {
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_refreshPending)
+            Refresh();
+    });
+}
+
+void TUserListView::Refresh() {
+    m_refreshPending = false;
+    QString current = currentItem() ? currentItem()->text() : QString();
+    setUpdatesEnabled(false);
+    clear();
+    QStringList texts;
+    texts.reserve(m_list.Count());
+    for (const auto& item : m_list.Items())
+        texts << ToQt(item.Text);
+    addItems(texts);
+    if (!current.isEmpty()) {
+        auto found = findItems(current, Qt::MatchExactly);
+        if (!found.isEmpty())
+            setCurrentItem(found.first());
+    }
+    setUpdatesEnabled(true);
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The server-event handlers and the small text rules they share. The dispatcher hands each one the
+// split line and the result slots; a handler never keeps state of its own between lines.
+#include "protocol/irc_message.h"
+
+#include <QDateTime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TClient;
+class TUserList;
+
+struct TDispatchContext {
+    TClient& Client;
+    TIrcMessage& Msg;
+    std::string& Window;
+    std::string& Text;
+    TDispatchPairs& Pairs;
+};
+using THandler = void (*)(TDispatchContext&);
+
+// Named commands, in the order of ServerCommands.
+void HandlePrivmsg(TDispatchContext& c);
+void HandleNotice(TDispatchContext& c);
+void HandleJoin(TDispatchContext& c);
+void HandleNick(TDispatchContext& c);
+void HandleMode(TDispatchContext& c);
+void HandleQuit(TDispatchContext& c);
+void HandlePart(TDispatchContext& c);
+void HandleKick(TDispatchContext& c);
+void HandleTopic(TDispatchContext& c);
+void HandleInvite(TDispatchContext& c);
+void HandlePing(TDispatchContext& c);
+// A numeric reply; `line` is the code, one blank and the rest of the reply.
+void HandleNumeric(TDispatchContext& c, const std::string& line);
+
+// --- user lists ---
+void AddUserListItem(TUserList& list, const std::string& text);
+void RefreshUserPrefixes(TUserList& list);
+// "anna" matches "anna" and, ignoring its first character, "nna" (both without regard to case).
+bool UserEntryMatches(const std::string& item, const std::string& nick);
+// Index of the first item matching nick in list order, or -1.
+int FindUserEntry(const TUserList& list, const std::string& nick);
+
+// "+ov" -> "+o+v", "-ooo" -> "-o-o-o", "+o-v" unchanged.
+std::string SignModeString(std::string modes);
+
+// --- shared text rules ---
+// ":" + palette number of the slot + ":".
+std::string ColorTag(TClient& client, int slot);
+// Nick trimmed, one leading ":" removed.
+std::string CleanNick(const std::string& nick);
+std::string RemoveLeadingColon(std::string s);
+// Text up to the first blank, or the whole text when it has none.
+std::string FirstWord(const std::string& s);
+// Text after the first blank, or empty when it has none.
+std::string AfterFirstWord(const std::string& s);
+// Delphi-style "#####0.00": at least one integer digit, two decimals.
+std::string FormatSeconds(double seconds);
+// The system's short date and long time format.
+std::string FormatDateTime(const QDateTime& dt);
+// Replaces each "%s" of fmt in turn by the next argument; nothing else in fmt is interpreted.
+std::string FormatS(const std::string& fmt, const std::vector<std::string>& args);
+// Decimal (optionally signed) 64-bit integer; false when s is not one.
+bool TryStrToInt64(std::string_view s, long long& value);

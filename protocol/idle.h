@@ -1,0 +1,26 @@
+#pragma once
+// The idle step: runs each time the user interface's event queue has run empty. It does the
+// automatic away and return, the status bar texts, the window title and the deferred focus of a
+// private window, and gives the Parts that need a periodic turn theirs.
+#include <functional>
+#include <string>
+
+class TClient;
+
+class TIdle {
+public:
+    explicit TIdle(TClient& client) : m_client(client) {}
+
+    void IdleStep();
+
+    // The window title (and taskbar text) for the current state.
+    std::string WindowTitle() const;
+
+    // Turns of other subsystems, set by them; unset ones are skipped.
+    std::function<void()> HoverReset;          // hand cursor back to the arrow
+    std::function<void()> ReleaseOptionsHint;  // options dialog hint shown for a second
+    std::function<bool()> OpacityShownRecently; // status panel 1 shows the opacity value
+
+private:
+    TClient& m_client;
+};

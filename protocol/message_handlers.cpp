@@ -1,0 +1,311 @@
+// PRIVMSG and NOTICE: messages, the ignore list, highlights, CTCP requests and replies, and the
+// recognition of DCC offers and resume handshakes.
+#include "app/client.h"
+#include "app/host.h"
+#include "config/text_util.h"
+#include "notify/sound_events.h"
+#include "plugins/plugins.h"
+#include "protocol/dispatcher.h"
+#include "protocol/handlers.h"
+#include "protocol/server_link.h"
+#include "transfer/transfers.h"
+
+namespace {
+
+constexpr qint64 kCtcpReplyGuardMs = 5000;
+
+struct TMessageParts {
+    std::string Nick, Own, Target, Tag, Message;
+};
+
+// ":bob!b@h PRIVMSG #c :hi" -> target "#c", tag "[#c] <bob> ", message "hi".
+TMessageParts SplitMessage(TDispatchContext& c) {
+    TMessageParts p;
+    p.Nick = CleanNick(c.Msg.Nick);
+    p.Own = c.Client.Settings().Nickname;
+    std::string params = TrimLeft(c.Msg.Params);
+    p.Target = FirstWord(params);
+    std::string rest = params.substr(p.Target.size());
+    p.Tag = "[" + p.Target + "] " + (p.Nick.empty() ? std::string() : "<" + p.Nick + "> ");
+    p.Message = RemoveLeadingColon(TrimLeft(rest));
+    return p;
+}
+
+bool Ignored(TClient& client, const TMessageParts& p) {
+    for (const auto& mask : client.Settings().IgnoreMasks)
+        if (SameText(mask, p.Nick) && !SameText(mask, p.Own)) {
+            client.Sounds().RaiseSoundEvent(SndIgnored);
+            return true;
+        }
+    return false;
+}
+
+// "\x01VERSION x\x01" begins with "\x01VERSION"; the caller passes the message upper-cased.
+bool IsCtcpExact(const std::string& upperMessage, const char* word) {
+    return !upperMessage.empty() && upperMessage[0] == '\x01' &&
+           upperMessage.compare(1, std::char_traits<char>::length(word), word) == 0;
+}
+
+std::string DropFinalCtcpMark(std::string s) {
+    if (!s.empty() && s.back() == '\x01')
+        s.pop_back();
+    return s;
+}
+
+// The payload after the first `skip` characters: "\x01PING 123\x01" with skip 6 -> "123".
+std::string CtcpArgument(const std::string& message, size_t skip) {
+    return DropFinalCtcpMark(Trim(message.size() > skip ? message.substr(skip) : std::string()));
+}
+
+// Blank-separated pieces, each trimmed; a last empty piece is left out. "a b c" -> (a, b, c).
+std::vector<std::string> SplitBlanks(const std::string& s) {
+    std::vector<std::string> out;
+    std::string rest = s;
+    size_t p;
+    while ((p = rest.find(' ')) != std::string::npos) {
+        out.push_back(Trim(rest.substr(0, p)));
+        rest.erase(0, p + 1);
+    }
+    if (!rest.empty())
+        out.push_back(Trim(rest));
+    return out;
+}
+
+bool GuardAllows(TClient& client) {
+    const QDateTime& last = client.State().LastCtcpTime;
+    return !last.isValid() || last.msecsTo(QDateTime::currentDateTime()) >= kCtcpReplyGuardMs ||
+           last > QDateTime::currentDateTime();
+}
+
+// A CTCP request only sounds as such when a plain private message is already pending.
+void SwapPrivateSound(TClient& client, int event) {
+    if (client.Sounds().Pending(SndPrivateMessage)) {
+        client.Sounds().ClearSoundEvent(SndPrivateMessage);
+        client.Sounds().RaiseSoundEvent(event);
+    }
+}
+
+// "file port position" of a RESUME or ACCEPT into DccReply; true when port and position are valid.
+bool ParseDccReply(TClient& client, const std::string& message, const std::string& nick, int64_t& position) {
+    auto& t = client.Transfers();
+    t.DccReply = SplitBlanks(CtcpArgument(message, 12));
+    t.DccReply.push_back(nick);
+    int port, pos;
+    if (t.DccReply.size() < 4 || !TryStrToInt(t.DccReply[1], port) || port < 1 || port > 65535 ||
+        !TryStrToInt(t.DccReply[2], pos) || pos < 0)
+        return false;
+    position = pos;
+    return true;
+}
+
+void HandleDccSend(TDispatchContext& c, const TMessageParts& p) {
+    auto& client = c.Client;
+    auto& s = client.Settings();
+    auto& t = client.Transfers();
+    if (s.EnableSound && !s.SoundFiles[SndDccSend].empty())
+        client.Sounds().PlaySoundFile(s.SoundFiles[SndDccSend]);
+    t.DccOffer = SplitBlanks(CtcpArgument(p.Message, 10));
+    t.DccOffer.push_back(p.Nick);
+    if (t.DccOffer.size() != 5)
+        return;
+    long long address;
+    if (!TryStrToInt64(t.DccOffer[1], address) || address < -2147483648LL || address > 4294967295LL)
+        return; // not an IPv4 address in either signed or unsigned 32-bit form
+    if (address > 2147483647LL)
+        t.DccOffer[1] = "-" + std::to_string(4294967296LL - address);
+    int port, size;
+    if (!TryStrToInt(t.DccOffer[2], port) || port < 1 || port > 65535 || !TryStrToInt(t.DccOffer[3], size))
+        return;
+    if (s.DisableDCC)
+        return;
+    if (s.AutoGet) {
+        t.OpenReceiveWindow();
+        return;
+    }
+    if (client.Host().InTray())
+        client.Host().RestoreFromTray();
+    // The reader waits while the question is open; our own pings keep the connection alive.
+    bool pingServer = s.PingServer;
+    s.PingServer = true;
+    client.Link().SetKeepAliveOverride(true);
+    std::string fmt = client.Text("Main", 63, "%s attempts to send you the file '%s' (%s KB). Would you accept this?");
+    std::string question = FormatS(fmt, {p.Nick, t.DccOffer[0], std::to_string(size / 1024)});
+    TAnswer answer = client.Host().Ask(kProgramName, question, TQuestionKind::YesNo);
+    if (answer == TAnswer::Yes)
+        t.OpenReceiveWindow();
+    client.Link().SetKeepAliveOverride(false);
+    s.PingServer = pingServer;
+}
+
+void PlainMessage(TDispatchContext& c, const TMessageParts& p) {
+    auto& client = c.Client;
+    auto& s = client.Settings();
+    auto& sounds = client.Sounds();
+    if (Ignored(client, p)) {
+        c.Text.clear();
+        return;
+    }
+    if (SameText(p.Target, p.Own))
+        sounds.RaiseSoundEvent(SndPrivateMessage);
+    client.Plugins().NotifyPlugins(p.Message.substr(0, 255), p.Target, p.Nick, p.Own, "PRIVMSG", c.Msg.Prefix);
+    if (!SameText(p.Nick, p.Own))
+        sounds.RaiseSoundEvent(SndWindowFlashing);
+
+    std::string message = StripColorCodes(p.Message);
+    std::string nick = p.Nick;
+    if (!s.HighlightCase) {
+        message = UpperCase(message);
+        nick = UpperCase(nick);
+    }
+    bool hit = false;
+    for (const auto& w : s.HighlightWords) {
+        if (w.empty())
+            continue;
+        std::string word = s.HighlightCase ? w : UpperCase(w);
+        bool inMessage = message.find(word) != std::string::npos;
+        bool inNick = nick.find(word) != std::string::npos;
+        if ((s.HighlightType == 0 && inMessage) || (s.HighlightType == 1 && (inMessage || inNick)) ||
+            (s.HighlightType == 2 && inNick)) {
+            hit = true;
+            break;
+        }
+    }
+    if (hit) {
+        c.Text = ColorTag(client, SlotHighlight) + p.Tag + p.Message;
+        sounds.RaiseSoundEvent(SndHighlight);
+    } else {
+        c.Text = ColorTag(client, SlotOtherText) + p.Tag + p.Message;
+        sounds.RaiseSoundEvent(SndChannelMessage);
+    }
+    if (!p.Target.empty()) {
+        if (StartsWithChannelChar(p.Target))
+            c.Window = p.Target;
+        else if (!p.Nick.empty())
+            c.Window = p.Nick;
+    }
+}
+
+} // namespace
+
+void HandlePrivmsg(TDispatchContext& c) {
+    auto& client = c.Client;
+    if (c.Msg.Params.empty()) {
+        c.Text = c.Msg.Raw;
+        return;
+    }
+    TMessageParts p = SplitMessage(c);
+    auto& s = client.Settings();
+    auto& state = client.State();
+    auto& t = client.Transfers();
+    if (!p.Target.empty() && !client.ActiveWindowName.empty())
+        c.Window = client.ActiveWindowName;
+    const std::string upper = UpperCase(p.Message);
+
+    if (IsCtcpExact(upper, "DCC RESUME ")) {
+        int64_t position;
+        if (t.SendWindowExists() && ParseDccReply(client, p.Message, p.Nick, position)) {
+            t.DccResumePosition = position;
+            t.AcceptResume();
+        }
+        return;
+    }
+    if (IsCtcpExact(upper, "DCC ACCEPT ")) {
+        int64_t position;
+        if (t.ReceiveWindowExists() && ParseDccReply(client, p.Message, p.Nick, position)) {
+            t.DccAcceptPosition = position;
+            t.ResumeReceive();
+        }
+        return;
+    }
+    if (IsCtcpExact(upper, "DCC SEND ")) {
+        if (!t.SendWindowExists() && !t.ReceiveWindowExists())
+            HandleDccSend(c, p);
+        return;
+    }
+    if (s.DisableCTCP) {
+        PlainMessage(c, p);
+        return;
+    }
+    const std::string ctcpTag = ColorTag(client, SlotCTCP) + "* " + p.Nick + " CTCP ";
+    if (IsCtcpExact(upper, "ACTION")) {
+        c.Window = StartsWithChannelChar(p.Target) ? p.Target : p.Nick;
+        std::string rest = DropFinalCtcpMark(p.Message.size() > 8 ? p.Message.substr(8) : std::string());
+        c.Text = ColorTag(client, SlotAction) + "* " + p.Nick + " " + rest;
+        if (c.Window.empty())
+            c.Window = client.ServerWindowName();
+        SwapPrivateSound(client, SndCtcpRequest);
+    } else if (IsCtcpExact(upper, "PING")) {
+        // The argument goes back verbatim; the link's line writer removes CR, LF and NUL from it.
+        std::string argument = CtcpArgument(p.Message, 6);
+        c.Text = ctcpTag + "PING";
+        client.Link().WriteLine("NOTICE " + p.Nick + " :\x01PING " + argument + "\x01");
+        state.LastCtcpTime = QDateTime::currentDateTime();
+        SwapPrivateSound(client, SndCtcpRequest);
+    } else if (IsCtcpExact(upper, "FINGER")) {
+        c.Text = ctcpTag + "FINGER";
+        if (GuardAllows(client))
+            client.Link().WriteLine("NOTICE " + p.Nick + " :\x01" "FINGER Don't finger me!\x01");
+        state.LastCtcpTime = QDateTime::currentDateTime();
+        SwapPrivateSound(client, SndCtcpRequest);
+    } else if (IsCtcpExact(upper, "VERSION")) {
+        c.Text = ctcpTag + "VERSION";
+        if (GuardAllows(client))
+            client.Link().WriteLine("NOTICE " + p.Nick + " :\x01VERSION " + kProgramTitle + "\x01");
+        state.LastCtcpTime = QDateTime::currentDateTime();
+        SwapPrivateSound(client, SndCtcpRequest);
+    } else if (IsCtcpExact(upper, "TIME")) {
+        c.Text = ctcpTag + "TIME";
+        if (GuardAllows(client))
+            client.Link().WriteLine("NOTICE " + p.Nick + " :\x01TIME " + FormatDateTime(QDateTime::currentDateTime()) +
+                                    "\x01");
+        state.LastCtcpTime = QDateTime::currentDateTime();
+        SwapPrivateSound(client, SndCtcpRequest);
+    } else if (IsCtcpExact(upper, "CLIENTINFO")) {
+        c.Text = ctcpTag + "CLIENTINFO";
+        SwapPrivateSound(client, SndCtcpRequest);
+    } else if (IsCtcpExact(upper, "SOUND")) {
+        c.Text = ctcpTag + "SOUND";
+        SwapPrivateSound(client, SndCtcpSound);
+    } else {
+        PlainMessage(c, p);
+    }
+}
+
+void HandleNotice(TDispatchContext& c) {
+    auto& client = c.Client;
+    if (c.Msg.Params.empty()) {
+        c.Text = c.Msg.Raw;
+        return;
+    }
+    TMessageParts p = SplitMessage(c);
+    auto& state = client.State();
+    if (!p.Target.empty() && !client.ActiveWindowName.empty() && client.Windows().Find(client.ActiveWindowName, 1) >= 0)
+        c.Window = client.ActiveWindowName;
+    if (Ignored(client, p)) {
+        c.Text.clear();
+        return;
+    }
+    client.Sounds().RaiseSoundEvent(SndNotice);
+    if (!SameText(Trim(p.Nick), Trim(p.Own))) {
+        const std::string upper = UpperCase(p.Message);
+        for (const char* word : {"FINGER", "VERSION", "TIME", "CLIENTINFO", "SOUND"})
+            if (IsCtcpExact(upper, word)) {
+                size_t skip = 1 + std::char_traits<char>::length(word) + 1;
+                std::string rest = DropFinalCtcpMark(p.Message.size() > skip ? p.Message.substr(skip) : std::string());
+                c.Text = ColorTag(client, SlotCTCP) + "* " + p.Nick + " " + rest;
+                return;
+            }
+        if (IsCtcpExact(upper, "PING")) {
+            double seconds = 0;
+            if (state.CtcpPingSentAt.isValid())
+                seconds = static_cast<double>(state.CtcpPingSentAt.msecsTo(QDateTime::currentDateTime())) / 1000.0;
+            c.Text = ColorTag(client, SlotCTCP) + "* " + p.Nick + " PING " + FormatSeconds(seconds) + "s";
+            return;
+        }
+        client.Plugins().NotifyPlugins(p.Message.substr(0, 255), p.Target, p.Nick, p.Own, "NOTICE", c.Msg.Prefix);
+        c.Text = ColorTag(client, SlotNotice) + p.Tag + p.Message;
+        return;
+    }
+    c.Text = state.OwnLineEntered ? ColorTag(client, SlotCTCP) + "* " + p.Nick + " " + p.Message : std::string();
+    state.OwnLineEntered = false;
+}

@@ -1,0 +1,270 @@
+#include "display/log_files.h"
+#include "display/window_manager.h"
+#include "support/test_client.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A client whose home directory is a fresh temporary directory with the log directory "Logs\".
+struct LogHome {
+    QTemporaryDir dir;
+    TestClient t;
+    LogHome() {
+        qputenv("QUORVEL_HOME", dir.path().toUtf8());
+        t.client.Settings().SaveLog = true;
+        Logs().ApplyLogPath();
+    }
+    ~LogHome() { qunsetenv("QUORVEL_HOME"); }
+    TLogFiles& Logs() { return t.client.Logs(); }
+    QString Path(const QString& name) { return dir.path() + "/Logs/" + name; }
+    std::string Read(const QString& name) {
+        QFile f(Path(name));
+        if (!f.open(QIODevice::ReadOnly))
+            return "<missing>";
+        return f.readAll().toStdString();
+    }
+};
+
+// The header block as written at the opening of a log.
+std::string HeaderBlock(const std::string& header) {
+    return header + "\r\n" + std::string(header.size(), '~') + "\r\n";
+}
+
+} // namespace
+
+TEST(LogHeader, NamesDateAndTime) {
+    std::string h = LogHeader();
+    EXPECT_EQ(h.rfind("Log started: ", 0), 0u);
+    EXPECT_NE(h.find(", "), std::string::npos);
+    EXPECT_EQ(h.find('\n'), std::string::npos);
+}
+
+TEST(OpenLog, NewFileGetsHeaderTildeLineAndLinesAsGiven) {
+    LogHome h;
+    int slot = h.Logs().OpenLog("#chan.log");
+    ASSERT_GE(slot, 0);
+    h.Logs().WriteLog(slot, "[12:00] <bob> hi \xE0\xE1\r\n");
+    h.Logs().WriteLog(slot, "second\r\n");
+    h.Logs().CloseLog("#chan.log");
+    std::string text = h.Read("#chan.log");
+    size_t end = text.find("\r\n");
+    ASSERT_NE(end, std::string::npos);
+    std::string header = text.substr(0, end);
+    EXPECT_EQ(header.rfind("Log started: ", 0), 0u);
+    EXPECT_EQ(text, HeaderBlock(header) + "[12:00] <bob> hi \xE0\xE1\r\nsecond\r\n");
+}
+
+TEST(OpenLog, ReopeningAppendsEmptyLineAndNewHeader) {
+    LogHome h;
+    QDir().mkpath(h.dir.path() + "/Logs");
+    {
+        QFile f(h.Path("bob.log"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old\r\n");
+    }
+    int slot = h.Logs().OpenLog("bob.log");
+    h.Logs().WriteLog(slot, "new\r\n");
+    h.Logs().CloseAllLogs();
+    std::string text = h.Read("bob.log");
+    ASSERT_EQ(text.rfind("old\r\n\r\nLog started: ", 0), 0u) << text;
+    EXPECT_EQ(text.substr(text.size() - 5), "new\r\n");
+}
+
+TEST(OpenLog, SlotsAreFoundWithoutCaseAndReusedAfterClose) {
+    LogHome h;
+    int a = h.Logs().OpenLog("#Chan.log");
+    EXPECT_EQ(h.Logs().OpenLog("#CHAN.LOG"), a);
+    int b = h.Logs().OpenLog("bob.log");
+    EXPECT_NE(a, b);
+    h.Logs().CloseLog("#chan.log");
+    EXPECT_FALSE(h.Logs().Slot(a).Open);
+    EXPECT_EQ(h.Logs().OpenLog("#chan.log"), a);
+    EXPECT_TRUE(h.Logs().Slot(a).Open);
+    EXPECT_EQ(h.Logs().SlotCount(), 2);
+    EXPECT_EQ(h.Logs().Slot(a).FileName, "#Chan.log");
+    h.Logs().CloseAllLogs();
+    EXPECT_EQ(h.Logs().SlotCount(), 0);
+    EXPECT_EQ(h.Logs().OpenLog(""), -1);
+}
+
+TEST(OpenLog, UnsanitisedNameKeepsItsLogOpenUntilCloseAll) {
+    LogHome h;
+    int slot = h.Logs().OpenLog("#a+b.log");
+    EXPECT_EQ(h.Logs().Slot(slot).FileName, "#a_b.log");
+    EXPECT_TRUE(QFileInfo::exists(h.Path("#a_b.log")));
+    h.Logs().CloseLog("#a+b.log");
+    EXPECT_TRUE(h.Logs().Slot(slot).Open);
+    h.Logs().CloseAllLogs();
+    EXPECT_EQ(h.Logs().SlotCount(), 0);
+}
+
+TEST(OpenLog, FailureSwitchesSaveLogOff) {
+    LogHome h;
+    // A directory where the file should be: opening fails for every user, root included.
+    ASSERT_TRUE(QDir().mkpath(h.Path("#busy.log")));
+    EXPECT_EQ(h.Logs().OpenLog("#busy.log"), -1);
+    EXPECT_FALSE(h.t.client.Settings().SaveLog);
+    ASSERT_EQ(h.Logs().SlotCount(), 1);
+    EXPECT_FALSE(h.Logs().Slot(0).Open);
+    h.Logs().WriteLog(0, "dropped\r\n"); // harmless
+}
+
+TEST(OpenLog, MissingLogDirectorySwitchesSaveLogOff) {
+    LogHome h;
+    h.t.client.Settings().LogPath = "nowhere\\";
+    EXPECT_EQ(h.Logs().OpenLog("#c.log"), -1);
+    EXPECT_FALSE(h.t.client.Settings().SaveLog);
+}
+
+TEST(OpenLog, HostileNamesStayInsideTheLogDirectory) {
+    struct Case {
+        std::string name;
+        QString file;
+    } cases[] = {
+        {"../x.log", ".._x.log"},
+        {"..\\..\\x.log", "..\\..\\x.log"}, // '\' is kept, but only as a character of the name
+        {"con.log", "con.log"},
+        {"a/b.log", "a_b.log"},
+        {"\xFF\xFE\xFD.log", "___.log"}, // outside the kept range
+        {std::string("nul\0x.log", 9), "nul_x.log"},
+    };
+    for (const auto& c : cases) {
+        LogHome h;
+        int slot = h.Logs().OpenLog(c.name);
+        ASSERT_GE(slot, 0) << c.name;
+        h.Logs().CloseAllLogs();
+        EXPECT_TRUE(QFileInfo(h.Path(c.file)).isFile()) << c.name;
+        QStringList all = QDir(h.dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+        EXPECT_EQ(all, QStringList{"Logs"}) << c.name << ": nothing beside the log directory";
+    }
+}
+
+TEST(OpenLog, CyrillicNamesBecomeUnicodeFileNames) {
+    LogHome h;
+    h.Logs().OpenLog("#\xEA\xE0\xED\xE0\xEB.log"); // #канал
+    h.Logs().CloseAllLogs();
+    EXPECT_TRUE(QFileInfo::exists(h.Path(QString::fromUtf8("#канал.log"))));
+}
+
+TEST(SanitizeFileName, KeepsDigitsLettersAndAFewMarks) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"#chan.log", "#chan.log"},
+        {"a b*c?d:e\"f<g>h/i+j,k;l=m@n", "a_b_c_d_e_f_g_h_i_j_k_l_m_n"},
+        {"!#$%&()-.09", "!#$%&()-.09"},
+        {"back\\slash|pipe[]^_`{}~", "back\\slash|pipe[]^_`{}~"},
+        {"\x40\x41\xFC\xFD\xFE\xFF", "_\x41\xFC___"},
+        {std::string("\x01\x1F\x20\x7F", 4), "___\x7F"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SanitizeFileName(c.in), c.out) << c.in;
+}
+
+TEST(LogPath, Normalisation) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Logs\\", "Logs\\"},   {" my logs/ ", "my_logs\\"}, {"\\\\/", ""}, {"", ""},
+        {"C:\\logs", "C_\\logs\\"}, {"a\\b//\\", "a\\b\\"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NormalizeLogPath(c.in), c.out) << c.in;
+}
+
+TEST(LogPath, CreatesOneLevelOrFallsBackToTheHomeDirectory) {
+    LogHome h;
+    EXPECT_TRUE(QFileInfo(h.dir.path() + "/Logs").isDir());
+    auto& s = h.t.client.Settings();
+    s.LogPath = "C:\\logs";
+    h.Logs().ApplyLogPath();
+    EXPECT_EQ(s.LogPath, "") << "C_ does not exist, so C_\\logs cannot be made";
+    QDir().mkpath(h.dir.path() + "/C_");
+    s.LogPath = "C:\\logs";
+    h.Logs().ApplyLogPath();
+    EXPECT_EQ(s.LogPath, "C_\\logs\\");
+    EXPECT_TRUE(QFileInfo(h.dir.path() + "/C_/logs").isDir());
+    // an empty LogPath logs into the home directory itself
+    s.LogPath = "";
+    h.Logs().OpenLog("x.log");
+    h.Logs().CloseAllLogs();
+    EXPECT_TRUE(QFileInfo::exists(h.dir.path() + "/x.log"));
+}
+
+TEST(LogMenuItem, VisibleOnlyWhenTheFileExists) {
+    LogHome h;
+    EXPECT_FALSE(h.Logs().LogFileExists("bob.log"));
+    h.Logs().OpenLog("bob.log");
+    EXPECT_TRUE(h.Logs().LogFileExists("bob.log"));
+    EXPECT_EQ(h.Logs().LogFilePath("#a+b.log"), h.Path("#a_b.log"));
+    EXPECT_FALSE(h.Logs().LogFileExists(""));
+}
+
+TEST(CloseEvents, DestroyingAWindowClosesItsLogAndTheNextLineReopensIt) {
+    LogHome h;
+    auto& mgr = h.t.client.WindowManager();
+    mgr.CreateChatWindow("#chan");
+    int slot = h.Logs().OpenLog("#chan.log");
+    h.Logs().WriteLog(slot, "one\r\n");
+    mgr.DestroyChatWindow(1);
+    EXPECT_FALSE(h.Logs().Slot(slot).Open);
+    slot = h.Logs().OpenLog("#chan.log");
+    h.Logs().WriteLog(slot, "two\r\n");
+    h.Logs().CloseAllLogs();
+    std::string text = h.Read("#chan.log");
+    EXPECT_NE(text.find("one\r\n\r\nLog started: "), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 5), "two\r\n");
+}
+
+TEST(CloseEvents, OptionsDialog) {
+    struct Case {
+        bool saveLog, wasServer, isServer, wasSeparate, isSeparate;
+        bool serverOpen, chanOpen, dailyOpen; // afterwards; no slots at all counts as closed
+    } cases[] = {
+        {false, false, false, true, true, false, false, false}, // SaveLog unchecked: all closed
+        {true, true, false, true, true, false, true, true},     // server window no longer logged
+        {true, false, false, true, false, false, false, false}, // separate logs off: all closed
+        {true, false, false, false, true, true, true, false},   // separate logs on: today's file
+        {true, true, true, true, true, true, true, true},       // nothing changed
+    };
+    for (const auto& c : cases) {
+        LogHome h;
+        int server = h.Logs().OpenLog("localhost.log");
+        int chan = h.Logs().OpenLog("#c.log");
+        int daily = h.Logs().OpenLog(TodayLogName());
+        auto& s = h.t.client.Settings();
+        s.SaveLog = c.saveLog;
+        s.LogServerWindow = c.isServer;
+        s.SeparateLogs = c.isSeparate;
+        h.Logs().OptionsConfirmed(c.wasServer, c.wasSeparate);
+        auto open = [&](int i) { return i < h.Logs().SlotCount() && h.Logs().Slot(i).Open; };
+        EXPECT_EQ(open(server), c.serverOpen);
+        EXPECT_EQ(open(chan), c.chanOpen);
+        EXPECT_EQ(open(daily), c.dailyOpen);
+    }
+}
+
+TEST(TodayLogName, DayMonthYear) {
+    std::string n = TodayLogName();
+    ASSERT_EQ(n.size(), 12u);
+    EXPECT_EQ(n.substr(8), ".log");
+    EXPECT_EQ(n.substr(0, 8).find_first_not_of("0123456789"), std::string::npos);
+    EXPECT_EQ(n.substr(4, 4), std::to_string(QDate::currentDate().year()));
+}
+
+TEST(WriteLog, LineIsInTheFileWhileTheLogStaysOpen) {
+    LogHome h;
+    int slot = h.Logs().OpenLog("bob.log");
+    h.Logs().WriteLog(slot, "visible\r\n");
+    std::string text = h.Read("bob.log");
+    EXPECT_EQ(text.substr(text.size() - 9), "visible\r\n");
+    EXPECT_TRUE(h.Logs().Slot(slot).Open);
+}
