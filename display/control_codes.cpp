@@ -25,26 +25,41 @@ int8_t ReadNumber(std::string_view s, size_t& i) {
 std::string ParseControlCodes(std::string_view text, TLineAttributes& attributes) {
     // Unknown control bytes go first, so a digit behind one of them still belongs to a colour code.
     std::string filtered;
-    filtered.reserve(text.size());
-    for (char c : text)
-        if (IsKept(static_cast<unsigned char>(c)))
-            filtered.push_back(c);
+    std::string_view s = text;
+    for (size_t k = 0; k < text.size(); ++k)
+        if (!IsKept(static_cast<unsigned char>(text[k]))) {
+            filtered.reserve(text.size());
+            filtered.assign(text.substr(0, k));
+            for (size_t j = k + 1; j < text.size(); ++j)
+                if (IsKept(static_cast<unsigned char>(text[j])))
+                    filtered.push_back(text[j]);
+            s = filtered;
+            break;
+        }
 
     std::string plain;
-    plain.reserve(filtered.size());
+    plain.reserve(s.size());
     attributes.clear();
-    attributes.reserve(filtered.size() + 1);
+    attributes.reserve(s.size() + 1);
     TCharAttributes state;
-    std::string_view s(filtered);
     size_t i = 0;
     while (i < s.size()) {
-        char c = s[i];
-        switch (c) {
+        // Ordinary text up to the next code keeps the current state in one go.
+        size_t j = i;
+        while (j < s.size() && static_cast<unsigned char>(s[j]) >= 0x20)
+            ++j;
+        if (j > i) {
+            plain.append(s.substr(i, j - i));
+            attributes.insert(attributes.end(), j - i, state);
+            i = j;
+            continue;
+        }
+        switch (s[i]) {
         case kCodeBold: state.Bold = !state.Bold; ++i; break;
         case kCodePlain: state.Plain = !state.Plain; ++i; break;
         case kCodeReverse: state.Reverse = !state.Reverse; ++i; break;
         case kCodeUnderline: state.Underline = !state.Underline; ++i; break;
-        case kCodeColor:
+        default: // kCodeColor
             ++i;
             if (!IsDigit(s, i)) {
                 state.Coloured = false;
@@ -57,10 +72,6 @@ std::string ParseControlCodes(std::string_view text, TLineAttributes& attributes
                 state.Background = ReadNumber(s, i);
             }
             break;
-        default:
-            plain.push_back(c);
-            attributes.push_back(state);
-            ++i;
         }
     }
     attributes.push_back(state);
