@@ -1,5 +1,5 @@
 #pragma once
-// What the display logic needs of an output view. The Qt implementation sits over QTextEdit
+// What the display logic needs of an output view. The Qt implementation sits over QPlainTextEdit
 // (display/ui/rich_output_view); MemoryOutputView keeps text and per-character formats for tests.
 #include <cstdint>
 #include <functional>
