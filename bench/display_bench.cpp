@@ -1,6 +1,7 @@
 // 100,000 channel lines with colour codes through the dispatcher and the output pipeline into a
 // real (offscreen) output view. Prints lines per second, the time of every 10,000 lines (which
-// must not grow with what the view already holds) and the peak memory.
+// must not grow with what the view already holds) and the peak memory. BENCH_HIDDEN=1 keeps the
+// views unshown, which leaves out painting. The first argument overrides the number of lines.
 #include "app/client.h"
 #include "app/host.h"
 #include "display/output_pipeline.h"

@@ -97,9 +97,10 @@ void TMyRichEdit::AppendLine(const std::string& text, const TCharFormat& format)
     line.lineBreak = line.text.size() < room;
     if (!line.lineBreak)
         line.text.truncate(room);
+    // Taking a format slot may move the collected lines into the document: take it first.
+    const uint8_t f = PendingFormatIndex(format);
     if (m_pending.empty())
         m_pendingStart = DocumentLength(document());
-    const uint8_t f = PendingFormatIndex(format);
     line.formats.assign(static_cast<size_t>(line.text.size()) + 1, f);
     m_pendingLength += static_cast<int>(line.text.size()) + (line.lineBreak ? 1 : 0);
     m_pending.push_back(std::move(line));
@@ -116,6 +117,8 @@ void TMyRichEdit::FormatRange(int start, int count, const TCharFormat& format) {
     const int end = std::min(start + count, Length());
     if (end <= start)
         return;
+    // Taking a format slot may move the collected lines into the document: take it first.
+    const uint8_t f = m_pending.empty() ? 0 : PendingFormatIndex(format);
     // Text already in the document is formatted there.
     const int docLength = m_pending.empty() ? DocumentLength(document()) : m_pendingStart;
     if (start < docLength) {
@@ -128,7 +131,6 @@ void TMyRichEdit::FormatRange(int start, int count, const TCharFormat& format) {
     if (start >= end)
         return;
     // The rest lies in collected lines, almost always the last one: look from the back.
-    const uint8_t f = PendingFormatIndex(format);
     int lineStart = m_pendingStart + m_pendingLength;
     for (size_t i = m_pending.size(); i-- > 0 && lineStart > start - 1;) {
         PendingLine& line = m_pending[i];

@@ -211,3 +211,26 @@ TEST_F(RichViewTest, AppendingLeavesTheUserSelectionAlone) {
 }
 
 } // namespace
+
+namespace {
+
+// More distinct formats than one batch holds: the batch moves into the document on the way and
+// every character still ends up with its own colour.
+TEST_F(RichViewTest, ManyDistinctFormatsInOneBatch) {
+    TMyRichEdit& v = Server();
+    for (int i = 0; i < 300; ++i) {
+        const int start = v.Length();
+        TCharFormat f;
+        f.Foreground = static_cast<TRgb>(i + 1);
+        v.AppendLine("ab", TCharFormat{});
+        v.FormatRange(start + 1, 1, f);
+    }
+    v.Flush();
+    ASSERT_EQ(v.Length(), 900);
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_EQ(FormatAt(v, i * 3).foreground().color(), Qt(0)) << i;
+        EXPECT_EQ(FormatAt(v, i * 3 + 1).foreground().color(), Qt(static_cast<TRgb>(i + 1))) << i;
+    }
+}
+
+} // namespace
