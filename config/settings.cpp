@@ -1,8 +1,12 @@
 #include "config/settings.h"
 
+#include "app/home_dir.h"
+#include "config/settings_table.h"
+#include "config/text_codec.h"
 #include "config/text_util.h"
 
-#include <QLocale>
+#include <QDir>
+#include <QFileInfo>
 
 const std::array<TColorSlotInfo, 20> kColorSlots = {{
     {"ColorIndex1", "", "01"},
@@ -28,9 +32,9 @@ const std::array<TColorSlotInfo, 20> kColorSlots = {{
 }};
 
 const std::array<const char*, kSoundEventCount> kSoundEventNames = {
-    "Channel message", "Private message", "Highlight",    "Notice event",       "Window flashing",
-    "Join event",      "Nick event",      "Mode event",   "Quit event",         "Part event",
-    "Kick event",      "Topic event",     "Invite event", "CTCP request",       "CTCP SOUND request",
+    "Channel message", "Private message", "Highlight",        "Notice event",     "Window flashing",
+    "Join event",      "Nick event",      "Mode event",       "Quit event",       "Part event",
+    "Kick event",      "Topic event",     "Invite event",     "CTCP request",     "CTCP SOUND request",
     "Ping? Pong!",     "Connect event",   "Disconnect event", "DCC SEND request", "Ignored message",
 };
 
@@ -41,16 +45,23 @@ TColorIdx DefaultColorScheme() {
     return c;
 }
 
-std::string DefaultQuitMessage() { return std::string(kProgramTitle) + " " + kMakerAddress; }
+std::string DefaultQuitMessage() {
+    return std::string(kProgramTitle) + " " + kMakerAddress;
+}
 
 TSettings::TSettings() {
-    QuitMessage = DefaultQuitMessage();
+    for (const auto& d : SettingDecls())
+        ApplyDefault(d, *this);
+    // The file's count keys default to 0, which the loader turns into one default entry; a fresh
+    // record starts with that entry already in place.
+    Servers = {"localhost:6667"};
+    ServerCount = 1;
+    Channels = {"#general"};
+    ChannelCount = 1;
     ColorSchemes = {DefaultColorScheme()};
     ActiveColors = ColorSchemes[0];
     for (int i = 0; i < kSoundEventCount; ++i)
         SoundEventNames[i] = kSoundEventNames[i];
-    if (QLocale::system().language() == QLocale::Russian)
-        FCharset = 204;
 }
 
 std::string TSettings::ActiveServerEntry() const {
@@ -109,4 +120,66 @@ std::string ServerWindowName(const TSettings& s) {
     // An entry without ":" has no host part by the rule; fall back to the whole entry so the
     // server window always has a name.
     return colon == std::string::npos ? entry : entry.substr(0, colon);
+}
+
+namespace {
+
+bool KeepsInDirectoryName(unsigned char c) {
+    if ((c >= '0' && c <= '9') || (c >= 65 && c <= 252))
+        return true;
+    switch (c) {
+    case '!':
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '(':
+    case ')':
+    case '-':
+    case '.':
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::string NormalizeDirectorySetting(const std::string& value, bool stripDots) {
+    std::string v = Trim(value);
+    while (!v.empty() && (v.back() == '\\' || v.back() == '/' || (stripDots && v.back() == '.')))
+        v.pop_back();
+    if (v.empty())
+        return {};
+    for (char& c : v)
+        if (!KeepsInDirectoryName(static_cast<unsigned char>(c)))
+            c = '_';
+    // Each "\" is a level below the home directory. A leading "\" names no level (here it would
+    // make the path absolute) and ".." would climb out of the home directory: both are made harmless.
+    while (!v.empty() && v.front() == '\\')
+        v.erase(0, 1);
+    if (v.empty())
+        return {};
+    std::string rebuilt;
+    size_t start = 0;
+    while (start <= v.size()) {
+        size_t sep = v.find('\\', start);
+        std::string level = v.substr(start, sep == std::string::npos ? std::string::npos : sep - start);
+        if (level == "..")
+            level = "__";
+        rebuilt += level;
+        if (sep == std::string::npos)
+            break;
+        rebuilt += '\\';
+        start = sep + 1;
+    }
+    v = rebuilt + "\\";
+    QString dir = HomePath(ToQt(v));
+    if (!QFileInfo(dir).isDir() && !QDir().mkdir(dir))
+        return {};
+    return v;
+}
+
+std::string NormalizePluginPath(const std::string& value) {
+    return NormalizeDirectorySetting(value, true);
 }

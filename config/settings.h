@@ -70,143 +70,146 @@ enum SoundEvent : int {
 };
 extern const std::array<const char*, kSoundEventCount> kSoundEventNames;
 
+// Single-valued fields get their defaults from the declaration table (config/settings_table.cpp);
+// the constructor also sets the list defaults: one server "localhost:6667", one channel "#general",
+// one colour scheme of slot defaults, and the English sound event names.
 struct TSettings {
     TSettings();
 
     // Identity and server connection
-    std::string Nickname = "Quorvel";
-    std::string Email = "quorvel@localhost";
-    std::string RealName = "Wobble Crank";
+    std::string Nickname;
+    std::string Email;
+    std::string RealName;
     std::string Pass;
-    bool NickServerPass = false;
-    bool UseSSL = false;
-    bool AutoConnect = false;
-    bool Reconnect = false;
-    int ReconnectTime = 21;
-    bool PingServer = false;
-    int PingTime = 60;
-    bool EnableSocks = false;
+    bool NickServerPass{};
+    bool UseSSL{};
+    bool AutoConnect{};
+    bool Reconnect{};
+    int ReconnectTime{};
+    bool PingServer{};
+    int PingTime{};
+    bool EnableSocks{};
     std::string SocksHost;
-    bool EnableSocksAuth = false;
+    bool EnableSocksAuth{};
     std::string SocksUser;
     std::string SocksPass;
     std::string QuitMessage;
-    bool AllowQuitMessage = true;
+    bool AllowQuitMessage{};
 
     // Server and channel lists
-    std::vector<std::string> Servers{"localhost:6667"};
-    int ServerCount = 1;
-    int ActiveServer = 0;
-    std::vector<std::string> Channels{"#general"};
-    int ChannelCount = 1;
-    int ActiveChannel = 0;
+    std::vector<std::string> Servers;
+    int ServerCount{};
+    int ActiveServer{};
+    std::vector<std::string> Channels;
+    int ChannelCount{};
+    int ActiveChannel{};
     std::vector<int> HotChannels;
-    bool AutoJoin = false;
-    bool Rejoin = false;
+    bool AutoJoin{};
+    bool Rejoin{};
     std::vector<std::string> Perform;
-    bool ExecuteBefore = false;
+    bool ExecuteBefore{};
 
     // Display and windows
-    int ColorScheme = 2; // 0 Monochrome, 1 Colored, 2 ANSI
-    bool HackerMode = false;
-    bool Input = true;
-    bool ToolBar = false;
-    bool AutoScroll = true;
-    bool Wordwrap = true;
-    bool Tabbed = true;
-    bool AlwaysOnTop = false;
-    int Opacity = 255;
-    bool Timestamp = false;
-    std::string TimeMask = "hh:mm:ss";
-    std::string QuoteMask = "%s,";
-    bool ShowJoinQuit = false;
-    bool ShowAddress = true;
-    bool GiveFocus = true;
-    bool AutoSelection = true;
-    bool AutoPrivate = true;
-    bool AutoFocusPrivate = false;
-    int UsersWidth = 150;
-    int ForeColor = -1;
-    int BackColor = -1;
-    int ProgressColor = 8388608;
-    int HintDelay = 7;
+    int ColorScheme{}; // 0 Monochrome, 1 Colored, 2 ANSI
+    bool HackerMode{};
+    bool Input{};
+    bool ToolBar{};
+    bool AutoScroll{};
+    bool Wordwrap{};
+    bool Tabbed{};
+    bool AlwaysOnTop{};
+    int Opacity{};
+    bool Timestamp{};
+    std::string TimeMask;
+    std::string QuoteMask;
+    bool ShowJoinQuit{};
+    bool ShowAddress{};
+    bool GiveFocus{};
+    bool AutoSelection{};
+    bool AutoPrivate{};
+    bool AutoFocusPrivate{};
+    int UsersWidth{};
+    int ForeColor{};
+    int BackColor{};
+    int ProgressColor{};
+    int HintDelay{};
 
     // Highlighting and ignoring
     std::string Highlight;
-    int HighlightType = 0;
-    bool HighlightCase = false;
+    int HighlightType{};
+    bool HighlightCase{};
     std::string Ignore;
 
     // Away
-    bool EnableAutoaway = false;
-    int AutoawayTime = 10;
-    bool ChangeNick = false;
-    std::string AutoNick = "%nick%_away";
-    bool Autoaway = false;
-    std::string AutoawayMsg = "I'm away";
+    bool EnableAutoaway{};
+    int AutoawayTime{};
+    bool ChangeNick{};
+    std::string AutoNick;
+    bool Autoaway{};
+    std::string AutoawayMsg;
 
     // Logging
-    bool SaveLog = false;
-    bool LogServerWindow = false;
-    bool SeparateLogs = true;
-    std::string LogPath = "Logs\\";
+    bool SaveLog{};
+    bool LogServerWindow{};
+    bool SeparateLogs{};
+    std::string LogPath;
 
     // Notifications, tray and window behaviour
-    bool FlashWindow = false;
-    bool TrayBlinking = true;
-    bool ToTray = false;
-    bool XMinimize = false;
-    bool ESCMinimize = false;
-    bool ConfirmExit = true;
-    bool PopupNever = false;
-    bool PopupAlways = false;
-    bool PopupTrayOnly = true;
-    bool PopupNoFocus = false;
-    bool PopupAll = true;
-    bool PopupActive = false;
-    bool PopupInactive = false;
-    bool PopupPrivateOnly = false;
-    bool OneInstance = true;
+    bool FlashWindow{};
+    bool TrayBlinking{};
+    bool ToTray{};
+    bool XMinimize{};
+    bool ESCMinimize{};
+    bool ConfirmExit{};
+    bool PopupNever{};
+    bool PopupAlways{};
+    bool PopupTrayOnly{};
+    bool PopupNoFocus{};
+    bool PopupAll{};
+    bool PopupActive{};
+    bool PopupInactive{};
+    bool PopupPrivateOnly{};
+    bool OneInstance{};
 
     // Security, file transfer and plugins
-    bool DisableDCC = false;
-    bool DisableCTCP = false;
-    bool DisablePrivate = false;
-    bool AllowRun = false;
-    bool AutoGet = false;
-    int DefaultPort = 1717;
-    int PacketSize = 2;
+    bool DisableDCC{};
+    bool DisableCTCP{};
+    bool DisablePrivate{};
+    bool AllowRun{};
+    bool AutoGet{};
+    int DefaultPort{};
+    int PacketSize{};
     std::string LastInterface;
-    bool EnablePlugin = false;
-    bool DisablePlugins = false;
-    std::string PluginPath = "Plugins\\";
+    bool EnablePlugin{};
+    bool DisablePlugins{};
+    std::string PluginPath;
     std::string LastBots;
 
     // Sound
-    bool EnableSound = false;
-    bool IgnoreRepeat = true;
-    int SoundVolume = 100;
-    bool ChipTune = false;
+    bool EnableSound{};
+    bool IgnoreRepeat{};
+    int SoundVolume{};
+    bool ChipTune{};
     std::array<std::string, kSoundEventCount> SoundFiles{};
 
     // Fonts and colours
-    std::string FName = "Lucida Console";
-    int FSize = 9;
-    int FCharset = 1;
-    std::string FStyle = "[B...]";
-    int ColorSchemeCount = 1;
-    int ColorSchemeActive = 0;
+    std::string FName;
+    int FSize{};
+    int FCharset{};
+    std::string FStyle;
+    int ColorSchemeCount{};
+    int ColorSchemeActive{};
     std::vector<TColorIdx> ColorSchemes;
     TColorIdx ActiveColors;
-    int Encoding = 0; // 0 PLAIN, 1 CP866, 2 KOI8-R, 3 MAC, 4 ISO-8859_5, 5 UTF-8
+    int Encoding{}; // 0 PLAIN, 1 CP866, 2 KOI8-R, 3 MAC, 4 ISO-8859_5, 5 UTF-8
 
     // Main window and language
-    int Width = 610;
-    int Height = 400;
-    int Left = 10;
-    int Top = 10;
-    bool Maximized = false;
-    std::string Language = "unknown";
+    int Width{};
+    int Height{};
+    int Left{};
+    int Top{};
+    bool Maximized{};
+    std::string Language;
 
     // Derived lists, rebuilt whenever their stored value changes
     std::vector<std::string> HighlightWords;
@@ -221,6 +224,15 @@ struct TSettings {
 };
 
 std::string DefaultQuitMessage();
+
+// The rule for LogPath and PluginPath, applied when they are loaded or edited: trimmed, trailing
+// "\" and "/" (and for plugins ".") removed, characters outside the safe set made "_", one "\"
+// appended, and the directory below the home directory created (one level). Empty when nothing is
+// left or the directory cannot be created, so the home directory itself is used.
+// " my logs/" -> "my_logs\"; "\\\" -> "".
+// stripDots is set for PluginPath. (The log files keep a pure NormalizeLogPath of their own.)
+std::string NormalizeDirectorySetting(const std::string& value, bool stripDots);
+std::string NormalizePluginPath(const std::string& value);
 
 // "a, b" -> ("a", "b"); "a," -> ("a", ""); "" -> ().
 std::vector<std::string> SplitSettingList(const std::string& text);

@@ -52,6 +52,16 @@ void TUserList::SetItems(std::vector<TUserItem> items) {
         Changed();
 }
 
+void TUserList::AddItems(std::vector<TUserItem> items) {
+    auto byKey = [](const TUserItem& a, const TUserItem& b) { return a.Key < b.Key; };
+    std::stable_sort(items.begin(), items.end(), byKey);
+    size_t old = m_items.size();
+    m_items.insert(m_items.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    std::inplace_merge(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(old), m_items.end(), byKey);
+    if (Changed)
+        Changed();
+}
+
 int TUserList::IndexOf(const std::string& text) const {
     // The list is sorted by upper-cased text, so a binary search finds the first candidate.
     auto upper = UpperCase(text);

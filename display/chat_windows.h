@@ -33,6 +33,8 @@ public:
     // Replaces all items at once (Key must be UpperCase(Text)); sorts them, equal keys keeping their
     // order, and reports one change. Bulk updates of big lists use it instead of Add per item.
     void SetItems(std::vector<TUserItem> items);
+    // Adds many items (Key = UpperCase(Text)) as Add would one by one, in one merge and one change.
+    void AddItems(std::vector<TUserItem> items);
     // Index of the item whose text equals text (case-insensitive), or -1.
     int IndexOf(const std::string& text) const;
     // Called after every change so the widget can follow.

@@ -1,6 +1,8 @@
 #pragma once
 // What the display logic needs of an output view. The Qt implementation sits over QPlainTextEdit
 // (display/ui/rich_output_view); MemoryOutputView keeps text and per-character formats for tests.
+#include "config/font_style.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,13 +11,6 @@
 using TRgb = uint32_t;
 inline constexpr int64_t kNoColor = -1;
 
-struct TFontStyle {
-    bool Bold = false;
-    bool Italic = false;
-    bool Underline = false;
-    bool StrikeOut = false;
-    bool operator==(const TFontStyle&) const = default;
-};
 
 struct TCharFormat {
     TRgb Foreground = 0;

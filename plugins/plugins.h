@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <deque>
 #include <vector>
 
 class TClient;
@@ -22,7 +23,7 @@ public:
     // The 100 ms queue timer runs while connected (the connection starts and stops it).
     void SetQueueTimerActive(bool on) { m_queueTimerActive = on; }
 
-    std::vector<TPluginEvent> RecentEvents;
+    std::deque<TPluginEvent> RecentEvents;
     int ReenableCalls() const { return m_reenableCalls; }
 
 private:

@@ -19,6 +19,7 @@ constexpr std::array<THandler, 11> kHandlers = {
     HandlePrivmsg, HandleNotice, HandleJoin, HandleNick,   HandleMode, HandleQuit,
     HandlePart,    HandleKick,   HandleTopic, HandleInvite, HandlePing,
 };
+static_assert(kHandlers.size() == ServerCommands.size());
 
 bool ContainsBlank(const std::string& s) { return s.find(' ') != std::string::npos; }
 

@@ -40,6 +40,8 @@ void AddUserListItem(TUserList& list, const std::string& text);
 void RefreshUserPrefixes(TUserList& list);
 // "anna" matches "anna" and, ignoring its first character, "nna" (both without regard to case).
 bool UserEntryMatches(const std::string& item, const std::string& nick);
+// The same rule over an item's upper-cased key and an upper-cased nickname, without allocating.
+bool UserKeyMatches(const std::string& key, const std::string& upperNick);
 // Index of the first item matching nick in list order, or -1.
 int FindUserEntry(const TUserList& list, const std::string& nick);
 

@@ -97,23 +97,48 @@ std::string PrefixedText(const TUserItem& item) {
 }
 } // namespace
 
+// Whether the item text already carries the prefix its marks ask for.
+static bool PrefixCurrent(const TUserItem& item) {
+    char mark = item.Modes[2] ? '@' : item.Modes[1] ? '%' : item.Modes[0] ? '+' : 0;
+    char first = item.Text.empty() ? 0 : item.Text[0];
+    bool hasStatus = first == '@' || first == '%' || first == '+';
+    return hasStatus ? first == mark : mark == 0;
+}
+
 void RefreshUserPrefixes(TUserList& list) {
-    // Most calls change nothing (a join in a big channel): look first, rebuild only on a change.
+    // Most calls change nothing or one member (a join or a mode in a big channel): only the items
+    // whose prefix is stale move; a bigger change rebuilds the list in one sort.
+    constexpr size_t kMoveLimit = 16;
     const auto& current = list.Items();
-    size_t first = 0;
-    while (first < current.size() && PrefixedText(current[first]) == current[first].Text)
-        ++first;
-    if (first == current.size())
+    std::vector<size_t> stale;
+    for (size_t i = 0; i < current.size(); ++i)
+        if (!PrefixCurrent(current[i]))
+            stale.push_back(i);
+    if (stale.empty())
         return;
-    std::vector<TUserItem> items = current;
-    for (size_t i = first; i < items.size(); ++i) {
-        std::string text = PrefixedText(items[i]);
-        if (text != items[i].Text) {
-            items[i].Text = std::move(text);
+    if (stale.size() > kMoveLimit) {
+        std::vector<TUserItem> items = current;
+        for (size_t i : stale) {
+            items[i].Text = PrefixedText(items[i]);
             items[i].Key = UpperCase(items[i].Text);
         }
+        list.SetItems(std::move(items));
+        return;
     }
-    list.SetItems(std::move(items));
+    std::vector<TUserItem> moved;
+    for (auto it = stale.rbegin(); it != stale.rend(); ++it) {
+        moved.push_back(list.Item(static_cast<int>(*it)));
+        list.Delete(static_cast<int>(*it));
+    }
+    for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+        int at = list.Add(PrefixedText(*it));
+        list.Item(at).Modes = it->Modes; // the record stays, whatever the new first character says
+    }
+}
+
+bool UserKeyMatches(const std::string& key, const std::string& upperNick) {
+    return (key.size() == upperNick.size() && key == upperNick) ||
+           (key.size() == upperNick.size() + 1 && key.compare(1, std::string::npos, upperNick) == 0);
 }
 
 bool UserEntryMatches(const std::string& item, const std::string& nick) {
@@ -124,11 +149,8 @@ int FindUserEntry(const TUserList& list, const std::string& nick) {
     // Upper-cased keys are kept with the items, so one pass compares lengths first and bytes rarely.
     std::string upper = UpperCase(nick);
     const auto& items = list.Items();
-    for (size_t i = 0; i < items.size(); ++i) {
-        const std::string& key = items[i].Key;
-        if ((key.size() == upper.size() && key == upper) ||
-            (key.size() == upper.size() + 1 && key.compare(1, std::string::npos, upper) == 0))
+    for (size_t i = 0; i < items.size(); ++i)
+        if (UserKeyMatches(items[i].Key, upper))
             return static_cast<int>(i);
-    }
     return -1;
 }

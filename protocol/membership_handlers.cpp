@@ -224,8 +224,9 @@ void HandleMode(TDispatchContext& c) {
                 if (arg.empty())
                     continue;
                 const char markChar = mark == 0 ? '+' : mark == 1 ? '%' : '@';
+                const std::string upperArg = UpperCase(arg);
                 for (int i = 0; i < list->Count(); ++i)
-                    if (UserEntryMatches(list->Item(i).Text, arg))
+                    if (UserKeyMatches(list->Item(i).Key, upperArg))
                         list->Item(i).Modes[static_cast<size_t>(mark)] = sign == '+' ? markChar : 0;
             }
             RefreshUserPrefixes(*list);

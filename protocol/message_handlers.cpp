@@ -151,13 +151,16 @@ void PlainMessage(TDispatchContext& c, const TMessageParts& p) {
     if (!SameText(p.Nick, p.Own))
         sounds.RaiseSoundEvent(SndWindowFlashing);
 
-    std::string message = StripColorCodes(p.Message);
-    std::string nick = p.Nick;
-    if (!s.HighlightCase) {
-        message = UpperCase(message);
-        nick = UpperCase(nick);
-    }
     bool hit = false;
+    std::string message, nick;
+    if (!s.HighlightWords.empty()) {
+        message = StripColorCodes(p.Message);
+        nick = p.Nick;
+        if (!s.HighlightCase) {
+            message = UpperCase(message);
+            nick = UpperCase(nick);
+        }
+    }
     for (const auto& w : s.HighlightWords) {
         if (w.empty())
             continue;
@@ -199,7 +202,8 @@ void HandlePrivmsg(TDispatchContext& c) {
     auto& t = client.Transfers();
     if (!p.Target.empty() && !client.ActiveWindowName.empty())
         c.Window = client.ActiveWindowName;
-    const std::string upper = UpperCase(p.Message);
+    // Only the start of a message decides whether it is a CTCP request.
+    const std::string upper = UpperCase(std::string_view(p.Message).substr(0, 16));
 
     if (IsCtcpExact(upper, "DCC RESUME ")) {
         int64_t position;
@@ -287,7 +291,7 @@ void HandleNotice(TDispatchContext& c) {
     }
     client.Sounds().RaiseSoundEvent(SndNotice);
     if (!SameText(Trim(p.Nick), Trim(p.Own))) {
-        const std::string upper = UpperCase(p.Message);
+        const std::string upper = UpperCase(std::string_view(p.Message).substr(0, 16));
         for (const char* word : {"FINGER", "VERSION", "TIME", "CLIENTINFO", "SOUND"})
             if (IsCtcpExact(upper, word)) {
                 size_t skip = 1 + std::char_traits<char>::length(word) + 1;

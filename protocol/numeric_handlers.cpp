@@ -3,6 +3,7 @@
 #include "app/client.h"
 #include "config/text_util.h"
 #include "display/chat_windows.h"
+#include "display/window_manager.h"
 #include "input/command_processor.h"
 #include "plugins/plugins.h"
 #include "protocol/dispatcher.h"
@@ -126,13 +127,15 @@ void NamesReply(TDispatchContext& c, std::string line) {
     TUserList* users = i < 0 ? nullptr : client.Windows().At(i).UserList.get();
     if (!users)
         return;
+    if (state.NamesReset) {
+        client.WindowManager().ReleaseUserListData(*users);
+        users->Clear();
+    }
     std::vector<TUserItem> items;
-    if (!state.NamesReset)
-        items = users->Items();
-    items.reserve(items.size() + list.size());
+    items.reserve(list.size());
     for (const auto& n : list)
         items.push_back(MakeUserItem(n));
-    users->SetItems(std::move(items));
+    users->AddItems(std::move(items));
 }
 
 void NickInUse(TClient& client) {
@@ -168,7 +171,7 @@ void HandleNumeric(TDispatchContext& c, const std::string& rebuilt) {
             line = AfterFirstWord(line);
     }
     line = RemoveLeadingColon(line);
-    client.Plugins().NotifyPlugins(line, "", own, own, ThreeDigits(code), "");
+    client.Plugins().NotifyPlugins(line.substr(0, 255), "", own, own, ThreeDigits(code), "");
 
     if (code < 199) {
         c.Text = ColorTag(client, SlotCode000) + line;

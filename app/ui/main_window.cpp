@@ -3,10 +3,12 @@
 #include "app/client.h"
 #include "app/ui/install.h"
 #include "app/shell.h"
+#include "config/settings_store.h"
 #include "app/single_instance.h"
 #include "app/ui/about_box.h"
 #include "config/text_codec.h"
 #include "display/output_pipeline.h"
+#include <cstdio>
 #include "display/ui/rich_output_view.h"
 #include "input/command_processor.h"
 #include "protocol/ui/idle_time.h"
@@ -67,11 +69,48 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     layout->addWidget(m_input);
     setCentralWidget(central);
 
+    // The settings come first: every subsystem builds its menus and timers from them.
+    m_store = std::make_unique<TSettingsStore>(QCoreApplication::arguments().mid(1));
+    m_store->Load(m_client->Settings());
+    m_shell->SaveSettings = [this] { SaveSettings(); };
+
     BuildMenus();
     BuildStatusBar();
     InstallSubsystems();
     m_client->CreateServerWindow();
-    resize(m_client->Settings().Width, m_client->Settings().Height);
+    ApplyLoadedSettings();
+}
+
+void TForm1::ApplyLoadedSettings() {
+    const TSettings& s = m_client->Settings();
+    setMinimumSize(320, 200);
+    move(s.Left, s.Top);
+    resize(std::max(s.Width, minimumWidth()), std::max(s.Height, minimumHeight()));
+    if (s.Maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    m_toolBar->setVisible(s.ToolBar);
+    if (auto note = m_store->TakeKeyringNotice()) {
+        const std::string tag = ":" + s.ActiveColors[SlotCode400] + ":";
+        m_client->Output().ShowLine(m_client->ServerWindowName(), tag + *note);
+    }
+}
+
+void TForm1::SaveSettings() {
+    TSettings& s = m_client->Settings();
+    const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
+    s.Maximized = isMaximized();
+    s.Left = r.x();
+    s.Top = r.y();
+    s.Width = r.width();
+    s.Height = r.height();
+    TSaveContext ctx;
+    const auto& st = m_client->State();
+    ctx.away = st.AwayActive || st.ManualAway;
+    ctx.nickBeforeAway = st.NickBeforeAway;
+    QString error;
+    // A file that cannot be written must not keep the window from closing; say why on stderr.
+    if (!m_store->Save(s, ctx, &error))
+        fprintf(stderr, "quorvel: settings not saved: %s\n", qPrintable(error));
 }
 
 TForm1::~TForm1() {

@@ -14,6 +14,7 @@ class QVBoxLayout;
 class TClient;
 class TShell;
 class TSingleInstance;
+class TSettingsStore;
 
 class TForm1 : public QMainWindow, public IHost {
     Q_OBJECT
@@ -24,6 +25,7 @@ public:
     TClient& Client() { return *m_client; }
     TShell& Shell() { return *m_shell; }
     TSingleInstance& SingleInstance() { return *m_instance; }
+    TSettingsStore& SettingsStore() { return *m_store; }
 
     // The last creation steps: first activation with the automatic connect.
     void FinishStartup();
@@ -71,10 +73,13 @@ private:
     void BuildMenus();
     void BuildStatusBar();
     void InstallSubsystems();
+    void ApplyLoadedSettings();
+    void SaveSettings();
     void SubmitInput();
 
     std::unique_ptr<TClient> m_client;
     std::unique_ptr<TShell> m_shell;
+    std::unique_ptr<TSettingsStore> m_store;
     TSingleInstance* m_instance = nullptr;
     bool m_askOnClose = true;
     QVBoxLayout* m_tabArea = nullptr;

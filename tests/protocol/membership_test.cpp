@@ -279,3 +279,29 @@ INSTANTIATE_TEST_SUITE_P(
                       FewCase{":x INVITE", false}, FewCase{":x TOPIC #", false}));
 
 } // namespace
+
+namespace {
+
+TEST_F(ProtocolTest, OneCharacterChannelNamesWorkLikeOthers) {
+    Receive(":me!u@h JOIN :#");
+    ASSERT_NE(List("#"), nullptr);
+    Receive(":irc.test 353 me = # :@me a");
+    Receive(":a!u@h MODE # +v a");
+    EXPECT_EQ(Members("#"), (Names{"+a", "@me"}));
+    Receive(":a!u@h PART #");
+    Receive(":me!u@h PART :#");
+    EXPECT_EQ(List("#"), nullptr);
+    EXPECT_EQ(client().Windows().Count(), 1);
+}
+
+TEST_F(ProtocolTest, JoinWithoutTabsActivatesTheServerWindowOnly) {
+    settings().Tabbed = false;
+    client().Windows().Create("bob");
+    client().Windows().SetActive(1);
+    Receive(":me!u@h JOIN :#c");
+    EXPECT_EQ(client().Windows().Count(), 2);
+    EXPECT_EQ(client().Windows().ActiveIndex(), 0);
+    EXPECT_EQ(Last().Window, "#c");
+}
+
+} // namespace

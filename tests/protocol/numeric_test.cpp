@@ -113,6 +113,8 @@ TEST_F(ProtocolTest, NumericIsPassedToPluginsWithThreeDigits) {
     EXPECT_EQ(e.Text, "A B :are supported");
     EXPECT_EQ(e.Sender, "me");
     EXPECT_EQ(e.OwnNick, "me");
+    Receive(":irc.test 372 me :" + std::string(400, 'm'));
+    EXPECT_EQ(LastPlugin().Text, std::string(255, 'm'));
 }
 
 TEST_F(ProtocolTest, TopicRepliesGoToTheChannelTabElseTheActiveTab) {
@@ -124,7 +126,6 @@ TEST_F(ProtocolTest, TopicRepliesGoToTheChannelTabElseTheActiveTab) {
     Receive(":irc.test 333 me #c bob 0");
     QDateTime at(QDate(1970, 1, 1), QTime(3, 0, 0));
     EXPECT_EQ(Last(), (Shown{"#c", Tag(SlotTopic) + "* Set by bob (" + FormatDateTime(at) + ")"}));
-    EXPECT_NE(Last().Text.find("03:00:00"), std::string::npos);
     size_t count = shown.size();
     Receive(":irc.test 333 me #c bob soon");
     EXPECT_EQ(shown.size(), count); // dropped

@@ -117,3 +117,60 @@ TEST(Install, PutsBinaryDesktopEntryIconAndReadmeInPlace) {
     ASSERT_TRUE(validate.waitForFinished(10000));
     EXPECT_EQ(validate.exitCode(), 0) << validate.readAll().toStdString();
 }
+
+namespace {
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+TEST(RealBinary, SigtermSavesTheSettingsAndKeepsKeysNeverWritten) {
+    if (!QFile::exists(Binary()))
+        GTEST_SKIP() << "quorvel was not built";
+    QTemporaryDir home;
+    WriteFile(home.filePath("quorvel.ini"), "[Main]\r\nReconnectTime=0\r\nNickname=ann\r\nMyOwnKey=kept\r\n");
+    RealClient client(home.path());
+    ASSERT_TRUE(client.Process().waitForStarted(5000));
+    ASSERT_TRUE(WaitForInstanceSocket(home.path(), 10000));
+    client.Terminate();
+    ASSERT_TRUE(client.Process().waitForFinished(10000));
+    EXPECT_EQ(client.Process().exitCode(), 0);
+    const QByteArray ini = ReadAll(home.filePath("quorvel.ini"));
+    EXPECT_TRUE(ini.contains("Nickname=ann")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("ReconnectTime=0")) << "a key the client never writes changed";
+    EXPECT_TRUE(ini.contains("MyOwnKey=kept"));
+    EXPECT_TRUE(ini.contains("[IRC-Servers]"));
+    EXPECT_TRUE(ini.contains("Width="));
+}
+
+TEST(RealBinary, ProfileArgumentChoosesItsOwnSettingsFile) {
+    if (!QFile::exists(Binary()))
+        GTEST_SKIP() << "quorvel was not built";
+    QTemporaryDir home;
+    WriteFile(home.filePath("work.ini"), "[Main]\r\nNickname=worker\r\n");
+    RealClient client(home.path(), {"work"});
+    ASSERT_TRUE(client.Process().waitForStarted(5000));
+    ASSERT_TRUE(WaitForInstanceSocket(home.path(), 10000));
+    client.Terminate();
+    ASSERT_TRUE(client.Process().waitForFinished(10000));
+    const QByteArray ini = ReadAll(home.filePath("work.ini"));
+    EXPECT_TRUE(ini.contains("Nickname=worker"));
+    EXPECT_TRUE(ini.contains("[IRC-Servers]")) << "the profile was not saved";
+    EXPECT_FALSE(QFile::exists(home.filePath("quorvel.ini"))) << "the default file was written instead";
+}
+
+TEST(RealBinary, UnwritableSettingsFileStillCloses) {
+    if (!QFile::exists(Binary()))
+        GTEST_SKIP() << "quorvel was not built";
+    QTemporaryDir home;
+    // A directory where the settings file should be: it can be neither read nor replaced.
+    ASSERT_TRUE(QDir(home.path()).mkdir("quorvel.ini"));
+    RealClient client(home.path());
+    ASSERT_TRUE(client.Process().waitForStarted(5000));
+    ASSERT_TRUE(WaitForInstanceSocket(home.path(), 10000));
+    client.Terminate();
+    ASSERT_TRUE(client.Process().waitForFinished(10000));
+    EXPECT_EQ(client.Process().exitCode(), 0);
+    EXPECT_TRUE(client.Process().readAll().contains("settings not saved"));
+}

@@ -1,0 +1,70 @@
+#pragma once
+// One typed declaration per single-valued setting: its key, section, field, default and the range
+// rule applied when the file is read. The record's constructor takes the defaults from here, and
+// the settings file reads and writes through the same entries, so a key cannot drift between them.
+// Lists (servers, channels, perform lines, colour schemes, sounds) are stored by the file module.
+#include "config/settings.h"
+
+#include <climits>
+#include <span>
+#include <string>
+#include <variant>
+
+inline constexpr const char* kSectionMain = "Main";
+inline constexpr const char* kSectionServers = "IRC-Servers";
+inline constexpr const char* kSectionChannels = "IRC-Channels";
+inline constexpr const char* kSectionAutoexec = "Autoexec";
+inline constexpr const char* kSectionSounds = "Sounds";
+
+// Values outside lo..hi become fallback when the file is read.
+struct TRangeRule {
+    bool active = false;
+    int lo = INT_MIN;
+    int hi = INT_MAX;
+    int fallback = 0;
+};
+
+enum class TSettingFlag : unsigned {
+    None = 0,
+    NeverWritten = 1,   // the client reads the key but never writes it back
+    Secret = 2,         // kept in the keyring; the file holds an empty value
+    EmptyIsDefault = 4, // an empty stored value also yields the default
+};
+constexpr unsigned operator&(TSettingFlag a, TSettingFlag b) {
+    return unsigned(a) & unsigned(b);
+}
+constexpr TSettingFlag operator|(TSettingFlag a, TSettingFlag b) {
+    return TSettingFlag(unsigned(a) | unsigned(b));
+}
+
+using TSettingField = std::variant<bool TSettings::*, int TSettings::*, std::string TSettings::*>;
+// A constant, or a function for defaults this system computes (locale, program title).
+using TSettingDefault = std::variant<bool, int, const char*, int (*)(), std::string (*)()>;
+
+struct TSettingDecl {
+    const char* key;
+    const char* section;
+    TSettingField field;
+    TSettingDefault defaultValue;
+    TRangeRule range{};
+    TSettingFlag flags = TSettingFlag::None;
+    // Characters the options dialog accepts for the field (per word or mask for Highlight and
+    // Ignore); 0 when it sets no limit. The file itself has none.
+    int editLimit = 0;
+
+    bool Has(TSettingFlag f) const { return (flags & f) != 0; }
+};
+
+// Characters the options dialog accepts for one entry of Servers or Channels.
+inline constexpr int kListEntryEditLimit = 200;
+
+std::span<const TSettingDecl> SettingDecls();
+// The declaration of a key (exact spelling), or nullptr.
+const TSettingDecl* FindSettingDecl(const std::string& key);
+
+// 204 (Cyrillic) when the system locale's language is Russian, else 1.
+int DefaultFontCharset();
+
+void ApplyDefault(const TSettingDecl& d, TSettings& s);
+// The range rule of one declaration applied to the field's current value.
+void ApplyRangeRule(const TSettingDecl& d, TSettings& s);
