@@ -286,3 +286,45 @@ TEST_F(PipelineTest, TimestampFollowsTheMask) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PipelineTest, ReceivedChannelMessageIsShownPaintedInItsTab) {
+    s.Nickname = "me";
+    tc.Receive(":bob!b@h PRIVMSG #chan :\x03" "4red\x03 plain");
+    MemoryOutputView* v = View("#chan");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->LastLine(), "<bob> red plain");
+    const int start = v->Length() - 16;
+    EXPECT_EQ(v->FormatAt(start + 6).Foreground, kPalette[4]);
+    EXPECT_NE(v->FormatAt(start + 10).Foreground, kPalette[4]);
+}
+
+// Records whether the pipeline was marked busy while the view changed (copy on select is off
+// then).
+class BusyWatchingView : public MemoryOutputView {
+public:
+    explicit BusyWatchingView(const TOutputPipeline& p) : pipeline(p) {}
+    void AppendLine(const std::string& text, const TCharFormat& format) override {
+        busyDuringAppend = pipeline.OutputBusy;
+        MemoryOutputView::AppendLine(text, format);
+    }
+    const TOutputPipeline& pipeline;
+    bool busyDuringAppend = false;
+};
+
+TEST_F(PipelineTest, OutputIsBusyWhileTheViewChanges) {
+    BusyWatchingView view(out);
+    out.SendLine(view, "PRIVMSG #chan :hi");
+    ASSERT_GT(view.Length(), 0);
+    EXPECT_TRUE(view.busyDuringAppend);
+    EXPECT_FALSE(out.OutputBusy);
+    auto& w = client.Windows().At(0);
+    auto* watching = new BusyWatchingView(out);
+    w.OutputView.reset(watching);
+    Show("localhost", ":01:line");
+    EXPECT_TRUE(watching->busyDuringAppend);
+    EXPECT_FALSE(out.OutputBusy);
+}
+
+} // namespace
