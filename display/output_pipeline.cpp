@@ -21,7 +21,9 @@ size_t TagPosition(const std::string& text, const std::string& mask) { return st
 bool StripBracketTag(std::string& text, const std::string& name) {
     if (name.empty() || text.size() < 5 || text[4] != '[')
         return false;
-    if (UpperCase(text).find(UpperCase(name)) != 5)
+    // An occurrence starting before position 5 lies within the first 5 + len characters, so only
+    // that prefix needs upper-casing.
+    if (UpperCase(std::string_view(text).substr(0, 5 + name.size())).find(UpperCase(name)) != 5)
         return false;
     text.erase(4, name.size() + 3);
     return true;
