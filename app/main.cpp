@@ -27,7 +27,6 @@ void OnTerminate(int) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(kProgramName);
-    QApplication::setApplicationDisplayName(kProgramName);
     QApplication::setDesktopFileName("quorvel");
     QApplication::setWindowIcon(QIcon(":/quorvel.svg"));
 

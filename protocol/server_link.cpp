@@ -341,7 +341,7 @@ bool TServerLink::ConnectedHandling() {
         }
     }
     if (s.PingTime > 0) {
-        m_pingTimer->setInterval(s.PingTime * 1000);
+        m_pingTimer->setInterval(std::min(s.PingTime, 2000000) * 1000);
         m_pingTimer->start();
     }
     m_client.Sounds().RaiseSoundEvent(SndConnect);
@@ -486,6 +486,18 @@ void TServerLink::ConnectionCheck() {
         return;
     if (!m_conn.CheckAlive())
         Disconnect();
+}
+
+void TServerLink::SetKeepAliveOverride(bool on) {
+    if (on == m_keepAliveOverride)
+        return;
+    m_keepAliveOverride = on;
+    if (on) {
+        m_savedPingInterval = m_pingTimer->interval();
+        m_pingTimer->setInterval(30000);
+    } else {
+        m_pingTimer->setInterval(m_savedPingInterval);
+    }
 }
 
 void TServerLink::KeepAlivePing() {

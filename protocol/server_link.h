@@ -30,7 +30,8 @@ public:
     bool WriteLine(const std::string& line);
     bool IsConnected() const;
     // While on, the keep-alive ping runs every 30 s whatever PingServer says (an open DCC question).
-    void SetKeepAliveOverride(bool on) { m_keepAliveOverride = on; }
+    // (The interval is 30000 ms while on and goes back to what it was after.)
+    void SetKeepAliveOverride(bool on);
     bool KeepAliveOverride() const { return m_keepAliveOverride; }
 
     // Tests replace the socket by a sink that receives every line as it would go out (without CR LF).
@@ -73,6 +74,8 @@ public:
     TServerConnection& Connection() { return m_conn; }
     TIdle& Idle() { return *m_idle; }
     TAway& Away() { return *m_away; }
+    // Lines handed over by readers since start-up (main thread).
+    unsigned LinesReceived() const { return m_linesReceived; }
     // The current reader, or nullptr.
     TMyThread* Reader() { return m_reader.get(); }
 
@@ -80,6 +83,7 @@ protected:
     TClient& m_client;
     Sink m_sink;
     bool m_keepAliveOverride = false;
+    int m_savedPingInterval = 0;
 
 private:
     void OnStatus(TConnectionStatus status);

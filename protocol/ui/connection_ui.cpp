@@ -30,13 +30,23 @@ void InstallConnectionUi(TForm1& form) {
     connectButton->setToolTip(QObject::tr("Connect/Disconnect"));
     QObject::connect(connectButton, &QAction::triggered, &form, [&link] { link.Connect1Click(); });
 
-    // "Away" (F10): kept out of sight in the Help menu, it lives on the window so the shortcut
-    // works; the tab menu can add the same action (object name "Away3").
+    // "Away" (F10): the Help menu's item only carries the shortcut, so the action lives on the
+    // window itself (a hidden menu item would not take its shortcut). The tab menu shows the same
+    // action near its end, before the "log" item; one action, so the shortcut stays unambiguous.
     auto* away = new QAction(QObject::tr("Away"), &form);
     away->setObjectName("Away3");
     away->setShortcut(QKeySequence(Qt::Key_F10));
     away->setShortcutContext(Qt::WindowShortcut);
     form.addAction(away);
+    if (auto* tabMenu = form.findChild<QMenu*>("PopupMenu3")) {
+        QAction* before = nullptr;
+        const auto items = tabMenu->actions();
+        for (int i = 0; i < items.size(); ++i)
+            if (items[i]->objectName() == "log1")
+                before = i > 0 && items[i - 1]->isSeparator() ? items[i - 1] : items[i];
+        tabMenu->insertSeparator(before);
+        tabMenu->insertAction(before, away);
+    }
     QObject::connect(away, &QAction::triggered, &form, [&link] { link.Away().Away3Click(); });
     auto* awayButton = form.ToolBar()->addAction(QObject::tr("Away"));
     awayButton->setObjectName("ToolButtonAway");

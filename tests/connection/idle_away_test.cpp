@@ -206,3 +206,13 @@ TEST(KeepAlive, TimerRunsWhileConnected) {
     c.client.Link().Connect1Click();
     EXPECT_FALSE(c.client.Link().KeepAliveTimer()->isActive());
 }
+
+TEST(KeepAlive, OfferQuestionSetsThirtySecondsForAWhile) {
+    TestClient c;
+    QTimer* timer = c.client.Link().KeepAliveTimer();
+    timer->setInterval(60000);
+    c.client.Link().SetKeepAliveOverride(true);
+    EXPECT_EQ(timer->interval(), 30000);
+    c.client.Link().SetKeepAliveOverride(false);
+    EXPECT_EQ(timer->interval(), 60000);
+}

@@ -29,7 +29,7 @@ TEST(RealServer, PlainConnectShowsWelcome) {
     EXPECT_EQ(c.host.BusyCursorChanges, (std::vector<bool>{true, false}));
     EXPECT_EQ(c.client.State().CtcpPingCookie.size(), 9u);
     ASSERT_TRUE(c.WaitShows(kWelcome)) << c.ServerText();
-    EXPECT_TRUE(c.Shows(" 001 ann "));
+    EXPECT_TRUE(c.Shows("Welcome to the Internet Relay Network"));
 
     // The user's Disconnect: one disconnection line, and no countdown even with Reconnect on.
     c.client.Settings().Reconnect = true;

@@ -95,7 +95,7 @@ TEST(Registration, ThroughProxyCarriesServerHostAndResolvedAddress) {
             rec.bytes = bytes;
         }
         // The reply and the server's first line arrive in one piece.
-        conn.Send(std::string("\x05\x00\x00\x01\x7f\x00\x00\x01\x1a\x0b", 10) + ":irc.test NOTICE * :hello\r\n");
+        conn.Send(std::string("\x05\x00\x00\x01\x7f\x00\x00\x01\x1a\x0b", 10) + ":irc.test NOTICE * :hello from the server\r\n");
         ReadRegistration(conn);
         rec.Set(conn.Lines);
         conn.WaitClosed();
@@ -111,7 +111,7 @@ TEST(Registration, ThroughProxyCarriesServerHostAndResolvedAddress) {
     // Greeting without authentication, then CONNECT to 127.0.0.1:6668 (resolved by the client).
     EXPECT_EQ(rec.bytes, std::string("\x05\x01\x00\x05\x01\x00\x01\x7f\x00\x00\x01\x1a\x0c", 13));
     // The bytes after the proxy's reply are the server's: they reach the window as a line.
-    EXPECT_TRUE(c.WaitShows(":irc.test NOTICE * :hello"));
+    EXPECT_TRUE(c.WaitShows("hello from the server"));
     EXPECT_FALSE(c.Shows("\x1a\x0b"));
 }
 
@@ -126,7 +126,7 @@ TEST(Socks, ReplyCodesAndShortReplies) {
     };
     for (const auto& cs : cases) {
         // Lines the proxy sends after a refused request are never read.
-        ScriptServer proxy(Proxy(cs.reply, "PING :should-not-show\r\n"));
+        ScriptServer proxy(Proxy(cs.reply, ":irc.test NOTICE ann :should-not-show\r\n"));
         NetClient c;
         c.SetServer("127.0.0.1:6667");
         c.client.Settings().EnableSocks = true;
@@ -222,7 +222,7 @@ TEST(Socks, ProxyAddressWithoutPortNumberDoesNothing) {
 TEST(ServerClose, ResetMidSessionGivesOneDisconnection) {
     ScriptServer server([](ScriptConnection& conn) {
         ReadRegistration(conn);
-        conn.Send(":irc.test 001 ann :Welcome\r\n");
+        conn.Send(":irc.test 001 ann :Welcome to the scripted server\r\n");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         conn.Reset();
     });
@@ -231,7 +231,7 @@ TEST(ServerClose, ResetMidSessionGivesOneDisconnection) {
     c.client.Settings().Reconnect = true;
     c.client.Settings().ReconnectTime = 100;
     c.client.Link().Connect1Click();
-    ASSERT_TRUE(c.WaitShows(":irc.test 001 ann :Welcome"));
+    ASSERT_TRUE(c.WaitShows("Welcome to the scripted server"));
     ASSERT_TRUE(WaitFor([&] { return !c.client.State().Connected; }, 3000));
     // Neither the connection check nor a failing write adds a second handling.
     c.client.Link().ConnectionCheck();

@@ -1,0 +1,340 @@
+// Ingest of a server flood, end to end: a loopback server sends a welcome, a 2000-nick NAMES,
+// 100,000 channel PRIVMSG lines with colour codes, a 50,000-line channel list and a final PING,
+// and measures the time from its first flood byte to the PONG that answers it. The same stream
+// goes once to a raw reader (read and look for the PING: the limit) and once to the client,
+// through the real connection, reader thread, hand-off, dispatcher, output pipeline and views.
+//
+//   ingest_bench [privmsg-lines] [list-lines] [--headless | --null-views]
+//
+// --headless runs the client over in-memory views instead of the Qt main window (offscreen);
+// --null-views over views that keep nothing, which leaves the connection, hand-off and dispatch.
+#include "app/client.h"
+#include "app/host.h"
+#include "app/ui/main_window.h"
+#include "display/memory_output_view.h"
+#include "protocol/server_link.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* kEndToken = "bench-end";
+
+std::string BuildFlood(int privmsgs, int listLines) {
+    static const char* nicks[] = {"alice", "bob", "carol", "dave", "erin", "frank", "grace", "heidi"};
+    std::string s;
+    s.reserve(static_cast<size_t>(privmsgs) * 140 + static_cast<size_t>(listLines) * 70 + 100000);
+    s += ":irc.bench.test 001 ann :Welcome to the bench network ann!ann@127.0.0.1\r\n";
+    s += ":ann!ann@127.0.0.1 JOIN :#bench\r\n";
+    std::string names;
+    for (int i = 0; i < 2000; ++i) {
+        names += (i % 10 == 0 ? "@" : "") + std::string("user") + std::to_string(i) + " ";
+        if (names.size() > 400 || i == 1999) {
+            s += ":irc.bench.test 353 ann = #bench :" + names + "\r\n";
+            names.clear();
+        }
+    }
+    s += ":irc.bench.test 366 ann #bench :End of NAMES list\r\n";
+    for (int i = 0; i < privmsgs; ++i) {
+        std::string n = nicks[i % 8];
+        s += ":" + n + "!~" + n + "@host" + std::to_string(i % 97) + ".example PRIVMSG #bench :line " +
+             std::to_string(i) + " \x03" "04red\x03 and \x02" "bold\x02 \x03" "12,08blue on yellow\x03 plain text\r\n";
+    }
+    s += ":irc.bench.test 321 ann Channel :Users  Name\r\n";
+    for (int i = 0; i < listLines; ++i)
+        s += ":irc.bench.test 322 ann #chan" + std::to_string(i) + " " + std::to_string(i % 300) +
+             " :topic of channel number " + std::to_string(i) + "\r\n";
+    s += ":irc.bench.test 323 ann :End of /LIST\r\n";
+    s += std::string("PING :") + kEndToken + "\r\n";
+    return s;
+}
+
+long PeakRssKb() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_maxrss;
+}
+
+// Serves one connection: waits for the USER line, sends the flood, waits for the PONG.
+class FloodServer {
+public:
+    explicit FloodServer(const std::string& flood) : m_flood(flood) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int one = 1;
+        setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        ::listen(m_fd, 4);
+    }
+    ~FloodServer() { ::close(m_fd); }
+    int Port() const { return m_port; }
+
+    // Blocks: returns seconds from the first flood byte to the PONG, or -1.
+    double ServeOne() {
+        int c = ::accept(m_fd, nullptr, nullptr);
+        if (c < 0)
+            return -1;
+        std::string in;
+        char buf[65536];
+        while (in.find("USER ") == std::string::npos || in.find('\n', in.find("USER ")) == std::string::npos) {
+            ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            if (n <= 0) {
+                ::close(c);
+                return -1;
+            }
+            in.append(buf, static_cast<size_t>(n));
+        }
+        in.clear();
+        auto t0 = Clock::now();
+        Started = t0;
+        StartedFlag = true;
+        std::thread writer([&] {
+            size_t done = 0;
+            while (done < m_flood.size()) {
+                ssize_t n = ::send(c, m_flood.data() + done, m_flood.size() - done, MSG_NOSIGNAL);
+                if (n <= 0)
+                    return;
+                done += static_cast<size_t>(n);
+            }
+        });
+        double result = -1;
+        for (;;) {
+            ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            in.append(buf, static_cast<size_t>(n));
+            size_t p = in.find(std::string("PONG :") + kEndToken);
+            if (p == std::string::npos)
+                p = in.find(std::string("PONG ") + kEndToken);
+            if (p != std::string::npos) {
+                result = std::chrono::duration<double>(Clock::now() - t0).count();
+                break;
+            }
+            if (in.size() > 4096)
+                in.erase(0, in.size() - 64);
+        }
+        ::shutdown(c, SHUT_RDWR);
+        writer.join();
+        ::close(c);
+        return result;
+    }
+
+    Clock::time_point Started;
+    std::atomic<bool> StartedFlag{false};
+
+private:
+    std::string m_flood;
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+// The limit: read the stream, find the PING, answer it.
+void RawReader(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+        return;
+    std::string reg = "NICK ann\r\nUSER ann x y :raw\r\n";
+    ::send(fd, reg.data(), reg.size(), MSG_NOSIGNAL);
+    std::string window;
+    std::string needle = std::string("PING :") + kEndToken;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            break;
+        window.append(buf, static_cast<size_t>(n));
+        if (window.find(needle) != std::string::npos) {
+            std::string pong = std::string("PONG :") + kEndToken + "\r\n";
+            ::send(fd, pong.data(), pong.size(), MSG_NOSIGNAL);
+            break;
+        }
+        if (window.size() > needle.size())
+            window.erase(0, window.size() - needle.size());
+    }
+    char tail[256];
+    while (::recv(fd, tail, sizeof tail, 0) > 0) {
+    }
+    ::close(fd);
+}
+
+// A view that keeps only its length: isolates the connection, hand-off and dispatch cost.
+class NullOutputView : public IOutputView {
+public:
+    int Length() const override { return m_length; }
+    void AppendLine(const std::string& text, const TCharFormat&) override { m_length += int(text.size()) + 1; }
+    void FormatRange(int, int, const TCharFormat&) override {}
+    void Clear() override { m_length = 0; }
+    std::string Text() const override { return {}; }
+    void SetFont(const TViewFont&) override {}
+    void SetColors(TRgb, TRgb) override {}
+    TRgb BackgroundColor() const override { return 0; }
+    void SetWordWrap(bool) override {}
+    bool CaretAtEnd() const override { return true; }
+    void MoveCaretToEnd() override {}
+    void MoveCaretBack(int) override {}
+    void ScrollToBottom() override {}
+
+private:
+    int m_length = 0;
+};
+
+class BenchHost : public IHost {
+public:
+    bool NullViews = false;
+    std::unique_ptr<IOutputView> CreateOutputView() override {
+        if (NullViews)
+            return std::make_unique<NullOutputView>();
+        return std::make_unique<MemoryOutputView>();
+    }
+    std::string InputLineText() const override { return {}; }
+    void SetInputLineText(const std::string&) override {}
+    void FocusInputLine() override {}
+    bool IsForeground() const override { return true; }
+    bool InTray() const override { return false; }
+    void ProcessEvents() override { QApplication::processEvents(); }
+    TAnswer Ask(const std::string&, const std::string&, TQuestionKind) override { return TAnswer::No; }
+    void ShowPopup(const std::string&, const std::string&, const std::string&, int) override {}
+    void StartTrayBlinking() override {}
+};
+
+int CountLines(const std::string& flood) {
+    int n = 0;
+    for (char ch : flood)
+        n += ch == '\n';
+    return n;
+}
+
+// Runs the client against the server until the PONG (or the time limit); seconds or -1.
+// dispatched: seconds until the last line of the flood had been dispatched.
+double RunClient(TClient& client, FloodServer& server, int floodLines, double& dispatched) {
+    std::atomic<double> result{-2};
+    std::thread serve([&] { result = server.ServeOne(); });
+    auto& s = client.Settings();
+    s.Servers = {"127.0.0.1:" + std::to_string(server.Port())};
+    s.ServerCount = 1;
+    s.ActiveServer = 0;
+    s.Nickname = "ann";
+    s.Reconnect = false;
+    s.SaveLog = false;
+    client.Link().Connect1Click();
+    QElapsedTimer limit;
+    limit.start();
+    unsigned base = client.Link().LinesReceived();
+    dispatched = -1;
+    // The count is checked between hand-offs, so a full count means the PING has been handled.
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (dispatched < 0 && server.StartedFlag && client.Link().LinesReceived() - base >= unsigned(floodLines))
+            dispatched = std::chrono::duration<double>(Clock::now() - server.Started).count();
+    });
+    check.start(1);
+    while (result.load() == -2 && limit.elapsed() < 300000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        // Without an answer to the PING two seconds after the last line, stop waiting.
+        if (dispatched > 0 && std::chrono::duration<double>(Clock::now() - server.Started).count() > dispatched + 2)
+            break;
+    }
+    client.Link().Disconnect();
+    serve.join();
+    double r = result.load();
+    return r == -2 ? -1 : r;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    if (qEnvironmentVariableIsEmpty("QUORVEL_HOME"))
+        qputenv("QUORVEL_HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+    int privmsgs = 100000, listLines = 50000;
+    bool headless = false, nullViews = false;
+    int positional = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--headless") == 0)
+            headless = true;
+        else if (std::strcmp(argv[i], "--null-views") == 0)
+            headless = nullViews = true;
+        else if (positional++ == 0)
+            privmsgs = std::atoi(argv[i]);
+        else
+            listLines = std::atoi(argv[i]);
+    }
+    std::string flood = BuildFlood(privmsgs, listLines);
+    int lines = privmsgs + listLines;
+    std::printf("flood: %d PRIVMSG + %d channel-list lines (+ welcome, 2000-nick NAMES, PING), %.1f MB\n",
+                privmsgs, listLines, static_cast<double>(flood.size()) / 1e6);
+
+    double raw = -1;
+    {
+        FloodServer server(flood);
+        std::thread reader([&] { RawReader(server.Port()); });
+        raw = server.ServeOne();
+        reader.join();
+    }
+    std::printf("raw reader:        %8.3f s\n", raw);
+
+    double client = -1, dispatched = -1;
+    int floodLines = CountLines(flood);
+    {
+        FloodServer server(flood);
+        if (headless) {
+            BenchHost host;
+            host.NullViews = nullViews;
+            TClient c(host);
+            c.CreateServerWindow();
+            client = RunClient(c, server, floodLines, dispatched);
+        } else {
+            TForm1 window;
+            window.show();
+            client = RunClient(window.Client(), server, floodLines, dispatched);
+        }
+    }
+    const char* mode = nullViews ? "null views" : headless ? "memory views" : "Qt window";
+    if (dispatched > 0)
+        std::printf("client (%s): last line dispatched after %8.3f s\n", mode, dispatched);
+    if (client < 0) {
+        std::printf("client (%s): no PONG to the final PING (is the PING handler in?)\n", mode);
+        if (raw > 0 && dispatched > 0)
+            std::printf("ratio dispatched/raw: %8.1f\n", dispatched / raw);
+        std::printf("peak memory:       %8ld MB\n", PeakRssKb() / 1024);
+        return 1;
+    }
+    std::printf("client (%s): %8.3f s  (%.1f us a line)\n", mode, client,
+                client * 1e6 / lines);
+    if (raw > 0)
+        std::printf("ratio client/raw:  %8.1f\n", client / raw);
+    std::printf("peak memory:       %8ld MB\n", PeakRssKb() / 1024);
+    return 0;
+}
