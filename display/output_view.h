@@ -48,12 +48,18 @@ public:
     virtual void Clear() = 0;
     virtual std::string Text() const = 0;
 
-    // Text beyond the limit is cut off when it is added (default kViewTextLimit).
-    virtual void SetTextLimit(int chars) = 0;
-    virtual int TextLimit() const = 0;
+    // Text beyond the limit is cut off when it is added (default kViewTextLimit). Views that keep
+    // no text may leave both alone.
+    virtual void SetTextLimit(int chars) { m_textLimit = chars; }
+    virtual int TextLimit() const { return m_textLimit; }
 
     virtual void SetFont(const TViewFont& font) = 0;
-    virtual const TViewFont& Font() const = 0;
+    // The font last set; a view that does not keep it answers the default font, and the output
+    // pipeline then sets the font again before each line.
+    virtual const TViewFont& Font() const {
+        static const TViewFont kDefault;
+        return kDefault;
+    }
     virtual void SetColors(TRgb text, TRgb background) = 0;
     virtual TRgb BackgroundColor() const = 0;
     virtual void SetWordWrap(bool on) = 0;
@@ -66,4 +72,7 @@ public:
     // Set by the output pipeline when the view is created; the view calls it after each vertical
     // scroll it has carried out.
     std::function<void(TScrollCode code, int position)> OnVerticalScroll;
+
+private:
+    int m_textLimit = kViewTextLimit;
 };
