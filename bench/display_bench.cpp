@@ -53,13 +53,12 @@ std::string ChannelLine(int i) {
            "\x1funderlined\x1f plain text to make the line about as long as chat lines are";
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int total = argc > 1 ? std::atoi(argv[1]) : 100000;
+// One flood through a fresh client. With flushEveryRead the views move their collected lines into
+// the document after every read, so every line is inserted and the visible ones laid out and
+// painted; without it they batch as in use, and lines that the 1 MiB rule empties away before the
+// next batch never reach the document at all.
+void Flood(const std::vector<std::string>& lines, bool flushEveryRead) {
+    const int total = static_cast<int>(lines.size());
     const int batch = 10000;
     // Lines arrive in reads of many lines; the event loop runs (and paints) between reads.
     const int perRead = 50;
@@ -72,14 +71,10 @@ int main(int argc, char** argv) {
     client.Windows().SetActive(1);
     client.ActiveWindowName = "#bench";
     QApplication::processEvents();
-
     auto& dispatcher = client.Dispatcher();
-    std::vector<std::string> lines;
-    lines.reserve(static_cast<size_t>(total));
-    for (int i = 0; i < total; ++i)
-        lines.push_back(ChannelLine(i));
 
-    std::printf("display_bench: %d channel lines with colour codes, offscreen TMyRichEdit\n", total);
+    std::printf("\n%s\n", flushEveryRead ? "every read flushed into the document (each line inserted, visible ones painted)"
+                                         : "batched as in use (view updated at most every 40..200 ms)");
     std::printf("%10s %12s %14s %12s\n", "lines", "batch ms", "us per line", "peak RSS KB");
     QElapsedTimer all;
     all.start();
@@ -88,8 +83,12 @@ int main(int argc, char** argv) {
     double first = 0, worst = 0;
     for (int i = 0; i < total; ++i) {
         dispatcher.HandleServerLine(lines[static_cast<size_t>(i)]);
-        if ((i + 1) % perRead == 0)
+        if ((i + 1) % perRead == 0) {
+            if (flushEveryRead)
+                for (auto* v : host.views)
+                    v->Flush();
             QApplication::processEvents();
+        }
         if ((i + 1) % batch == 0) {
             double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
             if (first == 0)
@@ -100,6 +99,9 @@ int main(int argc, char** argv) {
             t.restart();
         }
     }
+    // Whatever is still collected goes into the documents and is painted before the clock stops.
+    for (auto* v : host.views)
+        v->Flush();
     QApplication::processEvents();
     const double secs = static_cast<double>(all.nsecsElapsed()) / 1e9;
     std::printf("total %.2f s, %.0f lines/s, %.1f us/line, slowest batch / first batch %.2f, peak RSS %ld KB\n", secs,
@@ -108,5 +110,22 @@ int main(int argc, char** argv) {
     for (auto* v : host.views)
         chars += v->Length();
     std::printf("characters left in the views: %ld\n", chars);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int total = argc > 1 ? std::atoi(argv[1]) : 100000;
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<size_t>(total));
+    for (int i = 0; i < total; ++i)
+        lines.push_back(ChannelLine(i));
+    std::printf("display_bench: %d channel lines with colour codes, offscreen TMyRichEdit%s\n", total,
+                qEnvironmentVariableIsEmpty("BENCH_HIDDEN") ? "" : " (views not shown)");
+    Flood(lines, true);
+    Flood(lines, false);
     return 0;
 }

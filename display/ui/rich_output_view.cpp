@@ -150,6 +150,8 @@ void TMyRichEdit::Flush() const { const_cast<TMyRichEdit*>(this)->DoFlush(); }
 void TMyRichEdit::DoFlush() {
     m_flushTimer.stop();
     if (!m_pending.empty()) {
+        QElapsedTimer took;
+        took.start();
         std::vector<QTextCharFormat> qt;
         qt.reserve(m_pendingFormats.size());
         for (const auto& f : m_pendingFormats)
@@ -179,6 +181,7 @@ void TMyRichEdit::DoFlush() {
         m_pending.clear();
         m_pendingFormats.clear();
         m_pendingLength = 0;
+        m_lastFlushMs = took.elapsed();
     }
     if (m_wantBottom) {
         m_wantBottom = false;
@@ -240,9 +243,10 @@ void TMyRichEdit::paintEvent(QPaintEvent* e) {
     QElapsedTimer t;
     t.start();
     QPlainTextEdit::paintEvent(e);
-    // While lines pour in, painting takes at most about a fifth of the time: the next batch
-    // waits five times as long as this paint took (between kFlushDelayMs and kMaxFlushDelayMs).
-    const qint64 ms = t.elapsed();
+    // While lines pour in, moving them into the document and painting take at most about a fifth
+    // of the time: the next batch waits five times as long as the last flush and this paint took
+    // (between kFlushDelayMs and kMaxFlushDelayMs).
+    const qint64 ms = t.elapsed() + m_lastFlushMs;
     m_flushDelay = static_cast<int>(std::clamp<qint64>(ms * 5, kFlushDelayMs, kMaxFlushDelayMs));
 }
 

@@ -15,7 +15,7 @@
 class TMyRichEdit : public QPlainTextEdit, public IOutputView {
     Q_OBJECT
 public:
-    static constexpr int kFlushDelayMs = 20;
+    static constexpr int kFlushDelayMs = 40;
     static constexpr int kMaxFlushDelayMs = 200;
 
     explicit TMyRichEdit(QWidget* parent = nullptr);
@@ -82,6 +82,7 @@ private:
     bool m_wantBottom = false;
     QTimer m_flushTimer;
     int m_flushDelay = kFlushDelayMs;
+    qint64 m_lastFlushMs = 0;
 
     QTextCursor m_hidden; // the selection put aside while the view has no focus
     bool m_selectionHidden = false;
