@@ -7,11 +7,12 @@
 #include <vector>
 
 // An output view: a read-only plain-text editor whose characters carry their own colours and
-// styles. Lines are collected and moved into the document in one edit step per event-loop turn
-// (after kFlushDelayMs, longer while painting is slow, and always before painting or reading
-// the text), so a flood
-// of lines costs one document update and one layout of the visible tail, not one per line. The
-// editor lays out only the blocks it shows, so appending does not grow with the view's size.
+// styles. Lines are collected and moved into the document in one edit step kFlushDelayMs after
+// the first of them (longer while flushing and painting are slow, at most kMaxFlushDelayMs; at
+// once when the text is read or Flush is called), so a flood costs one document update and one
+// layout of the visible tail per batch, not per line, and lines that Clear empties away before
+// the batch is due never reach the document. The editor lays out only the blocks it shows, so
+// appending does not grow with the view's size.
 class TMyRichEdit : public QPlainTextEdit, public IOutputView {
     Q_OBJECT
 public:
