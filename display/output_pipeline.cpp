@@ -269,7 +269,8 @@ void TOutputPipeline::SendLine(IOutputView& V, const std::string& L) {
         return;
     }
     auto& windows = m_client.Windows();
-    StripBracketTag(T, windows.Active().WindowName);
+    if (windows.Count() > 0)
+        StripBracketTag(T, windows.Active().WindowName);
     const bool debug = DebugMode();
     if (!debug) {
         T.erase(0, std::min<size_t>(4, T.size()));
