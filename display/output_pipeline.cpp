@@ -29,6 +29,13 @@ bool StripBracketTag(std::string& text, const std::string& name) {
     return true;
 }
 
+// Clears OutputBusy however the entry point is left, an error in the middle of a line included.
+struct TBusyGuard {
+    bool& busy;
+    explicit TBusyGuard(bool& b) : busy(b) { busy = true; }
+    ~TBusyGuard() { busy = false; }
+};
+
 } // namespace
 
 TOutputPipeline::TOutputPipeline(TClient& client) : m_client(client) {
@@ -81,7 +88,7 @@ void TOutputPipeline::ShowLine(const std::string& window, const std::string& tex
     auto& s = m_client.Settings();
     if (windows.Count() == 0)
         return;
-    OutputBusy = true;
+    TBusyGuard busy(OutputBusy);
     std::string T = text;
     const std::string& W = window;
     const bool channelName = StartsWithChannelChar(W);
@@ -91,10 +98,8 @@ void TOutputPipeline::ShowLine(const std::string& window, const std::string& tex
         LineTargetIndex = index;
 
     // A private line while private messages are disabled leaves no trace at all.
-    if (!SameText(W, m_client.ServerWindowName()) && !channelName && s.DisablePrivate) {
-        OutputBusy = false;
+    if (!SameText(W, m_client.ServerWindowName()) && !channelName && s.DisablePrivate)
         return;
-    }
 
     bool inActiveWindow = false;
     IOutputView* view = index >= 0 ? windows.At(index).OutputView.get() : nullptr;
@@ -206,8 +211,6 @@ void TOutputPipeline::ShowLine(const std::string& window, const std::string& tex
 
     if (!s.PopupNever && LineTargetIndex != 0 && PopupWanted(W))
         m_client.Host().ShowPopup(H, P, s.Timestamp ? s.TimeMask : std::string(), K);
-
-    OutputBusy = false;
 }
 
 void TOutputPipeline::WriteLogLine(const std::string& name, std::string line) {
@@ -246,7 +249,7 @@ bool TOutputPipeline::PopupWanted(const std::string& W) const {
 
 void TOutputPipeline::SendLine(IOutputView& V, const std::string& L) {
     auto& s = m_client.Settings();
-    OutputBusy = true;
+    TBusyGuard busy(OutputBusy);
     PrepareView(V);
     const TRgb textColor = ColorOf(s.ActiveColors, SlotText);
     TCharFormat format;
@@ -254,20 +257,14 @@ void TOutputPipeline::SendLine(IOutputView& V, const std::string& L) {
     format.Style = FontStyleFromText(s.FStyle);
 
     // A failed write shows and logs nothing.
-    if (!m_client.Link().WriteLine(EncodeOutgoingLine(L, s.Encoding))) {
-        OutputBusy = false;
+    if (!m_client.Link().WriteLine(EncodeOutgoingLine(L, s.Encoding)))
         return;
-    }
-    if (!StartsWith(L, "PRIVMSG ") && !StartsWith(L, "NOTICE ")) {
-        OutputBusy = false;
+    if (!StartsWith(L, "PRIVMSG ") && !StartsWith(L, "NOTICE "))
         return;
-    }
     std::string W, T;
     m_client.Dispatcher().DispatchServerLine(":" + s.Nickname + "!" + s.Nickname + "@" + s.Email + " " + L, W, T);
-    if (T.empty()) {
-        OutputBusy = false;
+    if (T.empty())
         return;
-    }
     auto& windows = m_client.Windows();
     if (windows.Count() > 0)
         StripBracketTag(T, windows.Active().WindowName);
@@ -305,7 +302,6 @@ void TOutputPipeline::SendLine(IOutputView& V, const std::string& L) {
             WriteLogLine(Clock.Today(), T);
         }
     }
-    OutputBusy = false;
 }
 
 void TOutputPipeline::ScrollToEnd(IOutputView& V) {
