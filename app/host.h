@@ -5,6 +5,8 @@
 // Each subsystem adds the calls it needs in its own section.
 #include "display/output_view.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,6 +43,11 @@ public:
                            int kind) = 0;
     virtual void StartTrayBlinking() = 0;
 
+    // --- transfer ---
+    // The save dialog of a received file, opened with fileName; the chosen path, empty when cancelled.
+    virtual QString SaveFileDialog(const QString& fileName) { return {}; }
+    // Turns the main window's "Always On Top" mode off so the transfer dialogs are not hidden.
+    virtual void SwitchOffAlwaysOnTop() {}
     // --- connection ---
     // Status bar panel i (0..4); the Qt side skips a write of the text already shown.
     virtual void SetStatusText(int panel, const std::string& text) {}

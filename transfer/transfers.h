@@ -1,18 +1,29 @@
 #pragma once
-// The boundary between the message handlers and the DCC windows. DccOffer and DccReply hold the
-// fields of the last offer and the last resume or acceptance, as the handlers parsed them.
+// The boundary between the message handlers and the DCC windows, and the transfer state the status
+// bar shares. DccOffer and DccReply hold the fields of the last offer and the last resume or
+// acceptance, as the handlers parsed them. At most one transfer window, send or receive, exists.
+#include <QString>
+
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class TClient;
+class TSendWindow;
+class TReceiveWindow;
 
 class TTransfers {
 public:
-    explicit TTransfers(TClient& client) : m_client(client) {}
+    explicit TTransfers(TClient& client);
+    ~TTransfers();
 
-    bool SendWindowExists() const { return m_sendWindow; }
-    bool ReceiveWindowExists() const { return m_receiveWindow; }
+    bool SendWindowExists() const { return m_send != nullptr; }
+    bool ReceiveWindowExists() const { return m_receive != nullptr; }
+    TSendWindow* SendWindow() { return m_send.get(); }
+    TReceiveWindow* ReceiveWindow() { return m_receive.get(); }
 
     // Offer: file name, address (signed 32-bit decimal), port, size, sender's nick.
     std::vector<std::string> DccOffer;
@@ -21,15 +32,54 @@ public:
     int64_t DccResumePosition = 0;
     int64_t DccAcceptPosition = 0;
 
+    // What the handlers call: a taken offer, a valid resume request, a valid acceptance.
     void OpenReceiveWindow();
     void AcceptResume();
     void ResumeReceive();
 
-    // Boundary bookkeeping for tests until the windows arrive.
+    // The menus and the toolbar. menuNick is the nickname a nickname menu was opened for, empty
+    // from the Commands menu; fromNickOrToolbar restores a hidden transfer window first.
+    void OpenSendWindow(const std::string& menuNick = {}, bool fromNickOrToolbar = false);
+    // Shows a hidden send or receive window again.
+    void RestoreTransferWindows();
+
+    // Shared transfer state.
+    bool DccWindowOpen() const { return m_send || m_receive; }
+    bool SendWindowHidden = false;
+    bool ReceiveWindowHidden = false;
+    std::atomic<int> TransferPercent{0};
+    std::string LastSendNick;
+    QString LastSendFile;
+    int64_t SendFileSize = 0; // measured when a file is chosen; kept with LastSendFile
+
+    // The status label of the hidden transfer window, empty when none is hidden.
+    std::string HiddenStatusText() const;
+    bool TransferHidden() const { return SendWindowHidden || ReceiveWindowHidden; }
+
+    // Hooks of the widget layer: called when a window model is created, and when the status bar
+    // panel must be repainted.
+    std::function<void(TSendWindow&)> SendViewFactory;
+    std::function<void(TReceiveWindow&)> ReceiveViewFactory;
+    std::function<void()> OnStatusBar;
+    void RepaintStatusBar() {
+        if (OnStatusBar)
+            OnStatusBar();
+    }
+
+    // The interface list the send window offers (tests replace it).
+    std::function<std::vector<std::string>()> LocalAddresses;
+    // Time allowed to reach a sender.
+    int ConnectTimeoutMs = 15000;
+
+    // Called by the windows when they close for good.
+    void SendWindowClosed();
+    void ReceiveWindowClosed();
+
+    // Boundary bookkeeping, read by the handlers' tests.
     int OpenReceiveCalls = 0, AcceptResumeCalls = 0, ResumeReceiveCalls = 0;
 
 protected:
     TClient& m_client;
-    bool m_sendWindow = false;
-    bool m_receiveWindow = false;
+    std::unique_ptr<TSendWindow> m_send;
+    std::unique_ptr<TReceiveWindow> m_receive;
 };

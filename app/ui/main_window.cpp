@@ -2,6 +2,7 @@
 
 #include "app/client.h"
 #include "app/ui/install.h"
+#include "transfer/transfers.h"
 #include "app/shell.h"
 #include "config/settings_store.h"
 #include "app/single_instance.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -223,6 +225,20 @@ TAnswer TForm1::Ask(const std::string& caption, const std::string& text, TQuesti
     case QMessageBox::Ok: return TAnswer::Ok;
     case QMessageBox::Cancel: return TAnswer::Cancel;
     default: return TAnswer::No;
+    }
+}
+
+QString TForm1::SaveFileDialog(const QString& fileName) {
+    return QFileDialog::getSaveFileName(this, QString(), fileName, QStringLiteral("(*.*) (*)"));
+}
+
+bool TForm1::SendWindowExists() const { return m_client && m_client->Transfers().SendWindowExists(); }
+
+void TForm1::SwitchOffAlwaysOnTop() {
+    m_client->Settings().AlwaysOnTop = false;
+    if (windowFlags() & Qt::WindowStaysOnTopHint) {
+        setWindowFlag(Qt::WindowStaysOnTopHint, false);
+        show();
     }
 }
 

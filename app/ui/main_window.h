@@ -46,6 +46,9 @@ public:
     TAnswer Ask(const std::string& caption, const std::string& text, TQuestionKind kind) override;
     void ShowPopup(const std::string&, const std::string&, const std::string&, int) override {}
     void StartTrayBlinking() override {}
+    QString SaveFileDialog(const QString& fileName) override;
+    bool SendWindowExists() const override;
+    void SwitchOffAlwaysOnTop() override;
     void SetStatusText(int panel, const std::string& text) override;
     void SetWindowTitle(const std::string& title) override;
     void SetBusyCursor(bool on) override;

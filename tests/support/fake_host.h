@@ -39,6 +39,20 @@ public:
     }
     void StartTrayBlinking() override { ++TrayBlinkRequests; }
 
+    // Save dialogs take their paths from SavePaths in order (empty: cancelled).
+    QString SaveFileDialog(const QString& fileName) override {
+        SaveDialogNames.push_back(fileName);
+        if (SavePaths.empty())
+            return {};
+        QString p = SavePaths.front();
+        SavePaths.pop_front();
+        return p;
+    }
+    void SwitchOffAlwaysOnTop() override { ++AlwaysOnTopSwitchedOff; }
+    std::deque<QString> SavePaths;
+    std::vector<QString> SaveDialogNames;
+    int AlwaysOnTopSwitchedOff = 0;
+
     // connection
     void SetStatusText(int panel, const std::string& text) override {
         if (panel >= 0 && panel < 5)

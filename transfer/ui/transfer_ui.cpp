@@ -1,4 +1,30 @@
+#include "app/client.h"
 #include "app/ui/install.h"
 #include "app/ui/main_window.h"
+#include "transfer/transfers.h"
+#include "transfer/ui/receive_form.h"
+#include "transfer/ui/send_form.h"
+#include "transfer/ui/transfer_panel.h"
 
-void InstallTransferUi(TForm1& form) {}
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+
+void InstallTransferUi(TForm1& form) {
+    TClient& client = form.Client();
+    TTransfers& transfers = client.Transfers();
+    transfers.SendViewFactory = [&form, &client](TSendWindow& m) { new TForm10(m, client, &form); };
+    transfers.ReceiveViewFactory = [&form, &client](TReceiveWindow& m) { new TForm11(m, client, &form); };
+
+    QAction* send = form.CommandsMenu()->addAction(QObject::tr("DCC Send File"));
+    send->setObjectName("DCCSendFile1");
+    send->setShortcut(QKeySequence(Qt::ALT | Qt::Key_D));
+    QObject::connect(send, &QAction::triggered, &form, [&transfers] { transfers.OpenSendWindow(); });
+
+    // Panel 3 shows the hidden transfer; a double-click on it (or on panel 4) restores it.
+    QLabel* panel = form.StatusPanel(3);
+    auto* painter = new TTransferPanel(panel, transfers, client.Settings().ProgressColor);
+    if (QLabel* next = form.StatusPanel(4))
+        next->installEventFilter(painter);
+    transfers.OnStatusBar = [panel] { panel->update(); };
+}

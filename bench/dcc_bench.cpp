@@ -1,0 +1,246 @@
+// Moves one file over loopback from a sending client to a receiving client at each packet size,
+// through the real send loop and the real receive path, and prints the throughput beside a plain
+// socket copy of the same file (the limit). Usage: dcc_bench [megabytes, default 200]
+#include "app/client.h"
+#include "app/host.h"
+#include "display/memory_output_view.h"
+#include "protocol/server_link.h"
+#include "transfer/receive_window.h"
+#include "transfer/send_window.h"
+#include "transfer/transfers.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <cstdio>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <vector>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+class BenchHost : public IHost {
+public:
+    std::unique_ptr<IOutputView> CreateOutputView() override { return std::make_unique<MemoryOutputView>(); }
+    std::string InputLineText() const override { return {}; }
+    void SetInputLineText(const std::string&) override {}
+    void FocusInputLine() override {}
+    bool IsForeground() const override { return true; }
+    bool InTray() const override { return false; }
+    void ProcessEvents() override {}
+    TAnswer Ask(const std::string&, const std::string&, TQuestionKind) override { return TAnswer::Yes; }
+    void ShowPopup(const std::string&, const std::string&, const std::string&, int) override {}
+    void StartTrayBlinking() override {}
+};
+
+int FreePort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    socklen_t len = sizeof sa;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    ::close(fd);
+    return ntohs(sa.sin_port);
+}
+
+QByteArray Md5(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash h(QCryptographicHash::Md5);
+    h.addData(&f);
+    return h.result();
+}
+
+// A plain copy: one thread reads the file and writes 64 KB pieces, the other reads and writes them.
+double PlainCopy(const QString& from, const QString& to, int64_t size) {
+    int port = FreePort();
+    int lfd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    ::setsockopt(lfd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(lfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    ::listen(lfd, 1);
+    QElapsedTimer t;
+    t.start();
+    std::thread sender([&] {
+        int c = ::accept(lfd, nullptr, nullptr);
+        int in = ::open(QFile::encodeName(from).constData(), O_RDONLY);
+        char buf[65536];
+        ssize_t n;
+        while ((n = ::read(in, buf, sizeof buf)) > 0)
+            for (ssize_t off = 0; off < n;) {
+                ssize_t w = ::send(c, buf + off, static_cast<size_t>(n - off), MSG_NOSIGNAL);
+                if (w <= 0)
+                    break;
+                off += w;
+            }
+        ::close(in);
+        ::close(c);
+    });
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    char buf[65536];
+    ssize_t n;
+    int64_t got = 0;
+    while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) {
+        [[maybe_unused]] ssize_t w = ::write(out, buf, static_cast<size_t>(n));
+        got += n;
+    }
+    ::close(out);
+    ::close(fd);
+    sender.join();
+    ::close(lfd);
+    double s = t.elapsed() / 1000.0;
+    return got == size ? size / 1e6 / s : 0;
+}
+
+// The protocol's own limit at a block size: the same lockstep (one block per acknowledgement) between
+// two plain threads, without files, event loop or hand-off.
+double Lockstep(int block, int64_t size) {
+    int sv[2];
+    int port = FreePort();
+    int lfd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    ::setsockopt(lfd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(lfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    ::listen(lfd, 1);
+    sv[0] = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::setsockopt(sv[0], IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    ::connect(sv[0], reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    sv[1] = ::accept(lfd, nullptr, nullptr);
+    ::setsockopt(sv[1], IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    QElapsedTimer t;
+    t.start();
+    std::thread sender([&] {
+        std::vector<char> buf(static_cast<size_t>(block), 'x');
+        char ack[4];
+        for (int64_t sent = 0; sent < size;) {
+            size_t n = static_cast<size_t>(std::min<int64_t>(block, size - sent));
+            if (::send(sv[1], buf.data(), n, MSG_NOSIGNAL) <= 0)
+                break;
+            sent += static_cast<int64_t>(n);
+            if (sent < size && ::recv(sv[1], ack, 4, MSG_WAITALL) != 4)
+                break;
+        }
+    });
+    char buf[65536];
+    int64_t got = 0;
+    while (got < size) {
+        ssize_t n = ::recv(sv[0], buf, sizeof buf, 0);
+        if (n <= 0)
+            break;
+        got += n;
+        uint32_t v = htonl(static_cast<uint32_t>(got));
+        ::send(sv[0], &v, 4, MSG_NOSIGNAL);
+    }
+    sender.join();
+    ::close(sv[0]);
+    ::close(sv[1]);
+    ::close(lfd);
+    return size / 1e6 / (t.elapsed() / 1000.0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int64_t megabytes = argc > 1 ? std::atoll(argv[1]) : 200;
+    const int64_t size = megabytes * 1000 * 1000;
+    QTemporaryDir dir;
+    qputenv("QUORVEL_HOME", dir.path().toLocal8Bit());
+    const QString source = dir.filePath("source.bin");
+    {
+        QFile f(source);
+        f.open(QIODevice::WriteOnly);
+        QByteArray chunk(1 << 20, '\0');
+        uint32_t x = 1;
+        for (int64_t written = 0; written < size;) {
+            for (char& c : chunk) {
+                x = x * 1103515245u + 12345u;
+                c = static_cast<char>(x >> 16);
+            }
+            int64_t n = std::min<int64_t>(chunk.size(), size - written);
+            f.write(chunk.constData(), n);
+            written += n;
+        }
+    }
+    const QByteArray sourceMd5 = Md5(source);
+    std::printf("DCC over loopback, %lld MB file\n", static_cast<long long>(megabytes));
+
+    const double limit = PlainCopy(source, dir.filePath("plain.bin"), size);
+    QFile::remove(dir.filePath("plain.bin"));
+    std::printf("%-12s %10.1f MB/s (64 KB pieces, no acknowledgements)\n", "plain copy", limit);
+
+    const int packets[5] = {512, 1024, 2048, 4096, 8192};
+    for (int i = 0; i < 5; ++i) {
+        BenchHost hostA, hostB;
+        TClient a(hostA), b(hostB);
+        a.State().Connected = b.State().Connected = true;
+        b.Settings().AutoGet = true;
+        a.Transfers().LocalAddresses = [] { return std::vector<std::string>{"127.0.0.1"}; };
+        const int port = FreePort();
+        a.Link().SetTestSink([&](const std::string& line) {
+            if (line.find("\x01" "DCC SEND ") != std::string::npos) {
+                b.Transfers().DccOffer = {"received.bin", "2130706433", std::to_string(port), std::to_string(size),
+                                          "a"};
+                QTimer::singleShot(0, [&] { b.Transfers().OpenReceiveWindow(); });
+            }
+            return true;
+        });
+        b.Link().SetTestSink([](const std::string&) { return true; });
+        a.Transfers().OpenSendWindow();
+        TSendWindow& w = *a.Transfers().SendWindow();
+        w.ChooseFile(source);
+        w.Nick.assign(1, 'b');
+        w.Port = std::to_string(port);
+        w.PacketIndex = i;
+        QElapsedTimer t;
+        t.start();
+        w.SendClicked();
+        // A real event loop (as in the client), left when the receive window has closed itself.
+        QEventLoop loop;
+        bool started = false;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, [&] {
+            if (b.Transfers().ReceiveWindowExists())
+                started = true;
+            if ((started && !b.Transfers().ReceiveWindowExists()) || t.elapsed() > 600000)
+                loop.quit();
+        });
+        check.start(10);
+        loop.exec();
+        const double s = t.elapsed() / 1000.0;
+        const QString received = dir.filePath("received.bin");
+        const bool intact = Md5(received) == sourceMd5;
+        const double lockstep = Lockstep(packets[i], std::min<int64_t>(size, 20 * 1000 * 1000));
+        std::printf("%-12d %10.1f MB/s  %5.1f%% of the plain copy; plain lockstep at this size %.1f MB/s%s\n",
+                    packets[i], size / 1e6 / s, limit > 0 ? 100.0 * (size / 1e6 / s) / limit : 0.0, lockstep,
+                    intact ? "" : "  (file differs!)");
+        std::fflush(stdout);
+        w.Close(true);
+        QFile::remove(received);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return 0;
+}

@@ -1,0 +1,121 @@
+#include "transfer/dcc_reader.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+TMyThread2::TMyThread2(int fd, QObject* context, std::function<void(const QByteArray&)> onData,
+                       std::function<void()> onEnd)
+    : m_fd(fd), m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), m_context(context), m_onData(std::move(onData)),
+      m_onEnd(std::move(onEnd)) {}
+
+TMyThread2::~TMyThread2() {
+    Terminate();
+    wait();
+    *m_alive = false;
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+}
+
+void TMyThread2::Terminate() {
+    m_stop = true;
+    uint64_t one = 1;
+    if (m_wakeFd >= 0) {
+        [[maybe_unused]] ssize_t w = ::write(m_wakeFd, &one, sizeof one);
+    }
+    std::lock_guard lock(m_handOff->Mutex);
+    m_handOff->Done.notify_all();
+}
+
+void TMyThread2::run() {
+    QByteArray buffer(65536, Qt::Uninitialized);
+    auto alive = m_alive;
+    while (!m_stop) {
+        pollfd p[2] = {{m_fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+        if (::poll(p, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (m_stop || (p[1].revents & POLLIN))
+            break;
+        ssize_t n = ::recv(m_fd, buffer.data(), static_cast<size_t>(buffer.size()), 0);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            continue; // a failed read yields no data
+        if (n <= 0)
+            break; // the connection is no longer open
+        Data = QByteArray(buffer.constData(), static_cast<int>(n));
+        DataLength = n;
+        auto handOff = m_handOff;
+        {
+            std::lock_guard lock(handOff->Mutex);
+            handOff->Processed = false;
+        }
+        QByteArray piece = Data;
+        QMetaObject::invokeMethod(
+            m_context,
+            [handOff, alive, piece, this] {
+                if (*alive && !m_stop && m_onData) {
+                    auto onData = m_onData; // the handler may end this thread and free it
+                    onData(piece);
+                }
+                std::lock_guard lock(handOff->Mutex);
+                handOff->Processed = true;
+                handOff->Done.notify_all();
+            },
+            Qt::QueuedConnection);
+        std::unique_lock lock(handOff->Mutex);
+        handOff->Done.wait(lock, [&] { return handOff->Processed || m_stop.load(); });
+    }
+    if (!m_stop) {
+        QMetaObject::invokeMethod(
+            m_context,
+            [alive, this] {
+                if (*alive && !m_stop && m_onEnd) {
+                    auto onEnd = m_onEnd;
+                    onEnd();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+int ConnectWithTimeout(const std::string& address, int port, int timeoutMs) {
+    in_addr addr{};
+    if (port < 1 || port > 65535 || inet_pton(AF_INET, address.c_str(), &addr) != 1)
+        return -1;
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    sa.sin_addr = addr;
+    // The 4-byte acknowledgements must go out at once, not wait for Nagle.
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0)
+        return fd;
+    if (errno != EINPROGRESS) {
+        ::close(fd);
+        return -1;
+    }
+    pollfd p{fd, POLLOUT, 0};
+    int r;
+    do
+        r = ::poll(&p, 1, timeoutMs);
+    while (r < 0 && errno == EINTR);
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (r <= 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The receive window TForm11 as logic: choosing the local file (home directory with AutoGet, else
+// the save dialog and its questions), the resume request, the connection to the sender, writing
+// and acknowledging what arrives, the speed timer and the close rule.
+#include "transfer/dcc_format.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class TClient;
+class TTransfers;
+class TMyThread2;
+
+class TReceiveWindow : public QObject {
+    Q_OBJECT
+public:
+    TReceiveWindow(TClient& client, TTransfers& transfers, const TDccOfferFields& offer);
+    ~TReceiveWindow() override;
+
+    // Labels, as the widget shows them.
+    std::string SenderLabel, FileLabel, SizeLabel, Status;
+    int Progress = 0;
+
+    QString ReceivePath;
+    int64_t OfferedSize = 0;
+    int64_t BytesReceived = 0;
+    int64_t BytesPerSecond = 0;
+    QDateTime OpenedAt;
+    bool CloseAllowed = false;
+    // A resume request went out and the acceptance is awaited; the position asked for.
+    bool WaitingForAccept = false;
+    int64_t RequestedPosition = 0;
+    // The connection to the sender is open.
+    bool Receiving() const { return m_fd >= 0; }
+
+    // Chooses the local file and starts or asks to resume. False when the window gave up.
+    bool Begin();
+    void StartReceive();
+    // After a valid acceptance at `position` (DccAcceptPosition) from `nick` for `port`.
+    void ResumeReceive(int64_t position, const std::string& nick, int port);
+    void ReceiveChunk(const QByteArray& data);
+    void StopReceive();
+    void SpeedTick();
+    // [X] or Esc (cancel false) and "Cancel" (cancel true).
+    void Close(bool cancel);
+
+    const TDccOfferFields& Offer() const { return m_offer; }
+
+    // Widget hooks.
+    std::function<void()> OnChanged;
+    std::function<void(bool)> OnVisible;
+    std::function<void()> OnClosed;
+    void Changed() {
+        if (OnChanged)
+            OnChanged();
+    }
+    // Tells the widget the model is going away and forgets it.
+    void DetachView() {
+        auto closed = std::move(OnClosed);
+        OnClosed = nullptr;
+        OnChanged = nullptr;
+        OnVisible = nullptr;
+        if (closed)
+            closed();
+    }
+
+private:
+    bool Connect();
+    void FillLabels();
+    void RequestResume(const std::string& name, int64_t localSize);
+    void PeerGone();
+    std::string Text(int index, const std::string& builtin) const;
+
+    TClient& m_client;
+    TTransfers& m_transfers;
+    TDccOfferFields m_offer;
+    int m_fd = -1;
+    QFile m_file;
+    std::unique_ptr<TMyThread2> m_reader;
+    QTimer m_speedTimer;
+};
