@@ -50,6 +50,8 @@ protected:
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    // The icons live in the widget library, a static one: its resources need an explicit start.
+    Q_INIT_RESOURCE(resources);
     setWindowTitle(kProgramTitle);
     m_client = std::make_unique<TClient>(*this);
     m_shell = std::make_unique<TShell>(*m_client);
