@@ -9,6 +9,14 @@
 class InputTest : public ::testing::Test {
 protected:
     InputTest() {
+        // The echo of one's own CTCP request passes the dispatcher like a received one, which
+        // answers it to oneself; those answers are the dispatcher's, kept apart from what this
+        // subsystem sends.
+        tc.client.Link().SetTestSink([this](const std::string& line) {
+            const std::string ownAnswer = "NOTICE " + tc.client.Settings().Nickname + " :\x01";
+            (line.rfind(ownAnswer, 0) == 0 ? EchoAnswers : tc.Sent).push_back(line);
+            return true;
+        });
         tc.client.State().Connected = true;
         tc.client.State().CtcpPingCookie = "123456789";
         Commands().QuitWaitMs = 20;
@@ -27,4 +35,5 @@ protected:
     int AddWindow(const std::string& name) { return tc.client.Windows().Create(name); }
 
     TestClient tc;
+    std::vector<std::string> EchoAnswers;
 };

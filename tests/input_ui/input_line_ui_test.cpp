@@ -121,8 +121,9 @@ TEST_F(InputUiTest, ShiftPageKeysScrollTheActiveView) {
     ASSERT_NE(view, nullptr);
     for (int i = 0; i < 300; ++i)
         Client().Windows().Active().OutputView->AppendLine("line " + std::to_string(i), {});
-    QApplication::processEvents();
     QScrollBar* bar = view->verticalScrollBar();
+    // The view takes appended lines in batches.
+    QTest::qWaitFor([&] { return bar->maximum() > 0; }, 2000);
     bar->setValue(bar->maximum());
     const int bottom = bar->value();
     ASSERT_GT(bottom, 0);

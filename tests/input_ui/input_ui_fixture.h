@@ -43,8 +43,10 @@ protected:
         // The window loads and saves its settings file in the client's home: a fresh one per test.
         qputenv("QUORVEL_HOME", home.path().toUtf8());
         form = std::make_unique<TForm1>();
-        Client().Link().SetTestSink([this](const std::string& line) {
-            Sent.push_back(line);
+        // Answers the dispatcher gives to the echo of one's own CTCP requests are kept apart.
+        Client().Link().SetTestSink([this, client = &Client()](const std::string& line) {
+            const std::string ownAnswer = "NOTICE " + client->Settings().Nickname + " :\x01";
+            (line.rfind(ownAnswer, 0) == 0 ? EchoAnswers : Sent).push_back(line);
             return true;
         });
         Client().State().Connected = true;
@@ -76,5 +78,6 @@ protected:
     QTemporaryDir home;
     // Before the window: its shutdown still writes to the sink.
     std::vector<std::string> Sent;
+    std::vector<std::string> EchoAnswers;
     std::unique_ptr<TForm1> form;
 };
