@@ -2,6 +2,7 @@
 
 #include "config/text_util.h"
 #include "display/chat_windows.h"
+#include "display/control_codes.h"
 
 TLines SplitEditorLines(const std::string& text) {
     TLines lines;
@@ -108,21 +109,6 @@ int TargetListSelection(const TLines& entries, const std::string& activeWindowNa
 }
 
 std::string StripControlCodes(const std::string& text) {
-    auto digit = [&text](size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == 0x03) {
-            if (!digit(i + 1))
-                continue;
-            i += digit(i + 2) ? 2 : 1;
-            if (i + 1 < text.size() && text[i + 1] == ',' && digit(i + 2))
-                i += digit(i + 3) ? 3 : 2;
-            continue;
-        }
-        if (c < 0x20)
-            continue;
-        out.push_back(static_cast<char>(c));
-    }
-    return out;
+    TLineAttributes unused;
+    return ParseControlCodes(text, unused);
 }

@@ -37,6 +37,6 @@ int SendPauseMs(int speed);
 TLines TargetListEntries(const TChatWindows& windows);
 int TargetListSelection(const TLines& entries, const std::string& activeWindowName);
 
-// A line with every control code removed, as the output shows its plain text:
+// A line with every control code removed, the plain text the output shows for it:
 // "\x03" "04,12hi\x02!" -> "hi!".
 std::string StripControlCodes(const std::string& text);
