@@ -12,7 +12,6 @@
 #include "transfer/transfers.h"
 
 #include <QAction>
-#include <QCursor>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>

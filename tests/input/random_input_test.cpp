@@ -62,9 +62,10 @@ TEST(RandomInput, PureRulesEndAndKeepTheirPromises) {
         }
         const int column = static_cast<int>(i % 12);
         TLines lines = TrimRightAt({a, b}, column, LineColorPrefix(s));
-        if (TrimRightApplies(column, LineColorPrefix(s)))
+        if (TrimRightApplies(column, LineColorPrefix(s))) {
             for (const auto& l : lines)
                 EXPECT_LE(l.size(), static_cast<size_t>(column));
+        }
         StripControlCodes(a);
         CountText(a, {b});
     }

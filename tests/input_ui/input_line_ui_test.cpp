@@ -123,7 +123,7 @@ TEST_F(InputUiTest, ShiftPageKeysScrollTheActiveView) {
         Client().Windows().Active().OutputView->AppendLine("line " + std::to_string(i), {});
     QScrollBar* bar = view->verticalScrollBar();
     // The view takes appended lines in batches.
-    QTest::qWaitFor([&] { return bar->maximum() > 0; }, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, 2000));
     bar->setValue(bar->maximum());
     const int bottom = bar->value();
     ASSERT_GT(bottom, 0);

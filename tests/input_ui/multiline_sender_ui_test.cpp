@@ -69,7 +69,7 @@ TEST_F(SenderUiTest, ARealPauseKeepsTheEventLoopRunning) {
         QTest::keyClick(f.Editor(), Qt::Key_Return, Qt::ControlModifier);
         EXPECT_EQ(f.Sender().PendingPauseMs(), 50);
         EXPECT_EQ(f.Editor()->textCursor().position(), 3);
-        QTest::qWaitFor([&] { return Sent.size() == 2; }, 3000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Sent.size() == 2; }, 3000));
     });
     EXPECT_EQ(Sent, (std::vector<std::string>{"PRIVMSG #a :a", "PRIVMSG #a :b"}));
 }
