@@ -2,6 +2,7 @@
 #include "app/ui/install.h"
 #include "app/ui/main_window.h"
 #include "config/text_codec.h"
+#include "display/ui/tabs_view.h"
 #include "input/command_processor.h"
 #include "input/command_templates.h"
 #include "input/quick_entry.h"
@@ -107,6 +108,10 @@ private:
 void InstallInputUi(TForm1& form) {
     TClient& client = form.Client();
     new TInputLineKeys(form);
+    // A double-click on a channel's user list opens the private window of the entry.
+    if (auto* tabs = form.findChild<TTabsView*>())
+        QObject::connect(tabs, &TTabsView::UserListDoubleClicked, &form,
+                         [&client](int, const std::string& entry) { client.Commands().UserListDblClick(&entry); });
     ApplyInputLineLook(form); // the settings are loaded before the subsystems install
     new TStatusBarClicks(form);
 

@@ -1,4 +1,5 @@
 #include "config/settings.h"
+#include "display/ui/user_list_view.h"
 #include "display/palette.h"
 #include "input/ui/multiline_sender.h"
 #include "input_ui_fixture.h"
@@ -195,6 +196,28 @@ TEST_F(InputUiTest, DoubleClickOpensAnEmptySenderAndEmptiesTheLine) {
     QTest::mouseDClick(Input()->viewport(), Qt::LeftButton);
     EXPECT_TRUE(empty);
     EXPECT_EQ(InputText(), "");
+}
+
+TEST_F(InputUiTest, UserListDoubleClickOpensThePrivateWindow) {
+    int i = Client().Windows().Create("#room");
+    Client().Windows().At(i).UserList->Add("@op");
+    Client().Windows().At(i).UserList->Add("bob");
+    Client().Windows().SetActive(i);
+    TUserListView* list = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (auto* l : form->findChildren<TUserListView*>())
+            if (l->count() == 2 && l->isVisible())
+                list = l;
+        return list != nullptr;
+    }, 2000));
+    QListWidgetItem* item = list->findItems("@op", Qt::MatchExactly).value(0);
+    ASSERT_NE(item, nullptr);
+    QRect r = list->visualItemRect(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    EXPECT_EQ(Client().ActiveWindowName, "op");
+    EXPECT_EQ(Client().Windows().Active().WindowName, "op");
+    EXPECT_TRUE(Sent.empty());
 }
 
 TEST_F(InputUiTest, StatusBarDoubleClickOpensTheEntryOfThePanel) {
