@@ -64,8 +64,7 @@ TForm6::TForm6(TClient& client, bool lineColorMode, QPlainTextEdit* input, QWidg
 
 std::string TForm6::ColorsText(int entry, const char* builtin) const {
     // The section's texts count only when it holds at least three entries.
-    static const std::string missing = "\x01";
-    if (m_client.Text("Colors", 3, missing) == missing)
+    if (m_client.Language().Count("Colors") < 3)
         return builtin;
     return m_client.Text("Colors", entry, builtin);
 }

@@ -196,3 +196,41 @@ TEST_F(InputUiTest, QuickEntryForTargetAndServer) {
 }
 
 } // namespace
+
+#include "support/language_fixture.h"
+
+namespace {
+
+TEST_F(InputUiTest, DialogsTakeTheirTextsFromTheLanguageFile) {
+    QFile f(home.filePath("Test.lng"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(LanguageFileText(CompleteLanguage("T")));
+    f.close();
+    ASSERT_TRUE(Client().Language().LoadLanguageFile("Test.lng"));
+
+    std::vector<std::string> texts;
+    WhenModal([&](QWidget* w) {
+        texts.push_back(FromQt(w->windowTitle()));
+        texts.push_back(FromQt(w->findChild<QLabel*>("Label1")->text()));
+        texts.push_back(FromQt(w->findChild<QPushButton*>("BitBtn1")->text()));
+        static_cast<QDialog*>(w)->reject();
+    });
+    FindAction(*form, "Kick1")->trigger();
+    WhenModal([&](QWidget* w) {
+        texts.push_back(FromQt(w->windowTitle()));
+        QTest::keyClick(w, Qt::Key_2);
+        texts.push_back(FromQt(w->windowTitle()));
+        static_cast<QDialog*>(w)->reject();
+    });
+    FindAction(*form, "ColorPicker1")->trigger();
+    WhenModal([&](QWidget* w) {
+        texts.push_back(FromQt(w->windowTitle()));
+        texts.push_back(FromQt(w->findChild<QLabel*>("Label3")->text()));
+        static_cast<QDialog*>(w)->reject();
+    });
+    QTest::mouseDClick(Input()->viewport(), Qt::LeftButton);
+    EXPECT_EQ(texts, (std::vector<std::string>{"T Cmd 1", "T Cmd 9", "T Cmd 2", "T Colors 2", "T Colors 3",
+                                               "T Multiline 1", "T Multiline 5"}));
+}
+
+} // namespace
