@@ -46,6 +46,7 @@ void TPlugins::StopDirectoryWatch() {
 }
 
 void TPlugins::ScanPlugins() {
+    ++ScanCalls;
     // A plugin inside a call must not lose its entry; the next directory check retries.
     if (AnyPluginBusy()) {
         m_dirChanged = true;
@@ -213,9 +214,20 @@ void TPlugins::DisablePluginByName(const std::string& name) {
 }
 
 void TPlugins::DisableAllPlugins() {
+    ++DisableAllCalls;
+    PluginsEnabled = 0;
     for (int i = 0; i < ItemCount(); ++i)
         if (ItemTicked(i))
             BotClick(i);
+}
+
+bool TPlugins::AnyPluginEnabled() const {
+    if (PluginsEnabled > 0)
+        return true;
+    for (const auto& b : m_list)
+        if (b.Module)
+            return true;
+    return false;
 }
 
 void TPlugins::ReenablePlugins() {

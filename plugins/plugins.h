@@ -66,9 +66,18 @@ public:
     void DisablePluginByName(const std::string& name);
     // Clicks every ticked item, in order.
     void DisableAllPlugins();
+    // True while some plugin is loaded (the options dialog keeps PluginPath then).
+    bool AnyPluginEnabled() const;
+    // The options dialog's name for a rescan after a change of PluginPath.
+    void ScanPluginDirectory() { ScanPlugins(); }
     // After the welcome: switches on the unticked items named in LastPlugins.
     void ReenablePlugins();
     int ReenableCalls() const { return m_reenableCalls; }
+    // Bookkeeping for the callers' tests: calls made, and loaded plugins a test stands in for
+    // (counted by AnyPluginEnabled, cleared by DisableAllPlugins).
+    int DisableAllCalls = 0;
+    int ScanCalls = 0;
+    int PluginsEnabled = 0;
     // Captions of the ticked items joined by "," (the LastBots setting at shutdown).
     std::string TickedCaptions() const;
     // Shutdown: unloads every library and empties the queues.
