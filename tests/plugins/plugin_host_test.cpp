@@ -116,6 +116,29 @@ TEST_F(PluginHost, PollAnswersGoOutOnceATick) {
     EXPECT_TRUE(t->client.State().OwnLineEntered);
 }
 
+TEST_F(PluginHost, TheEchoOfASentAnswerReachesThePluginsAsAnEvent) {
+    Install("ticker.so");
+    Install("probe.so");
+    P().ScanPlugins();
+    P().BotClick(0);
+    P().BotClick(1);
+    t->client.Settings().Nickname = "me";
+    P().PluginTimerTick();
+    P().PluginTimerTick();
+    ASSERT_EQ(t->Sent, (Strings{"PRIVMSG #a :tick"}));
+    const TPluginEvent& e = P().RecentEvents.back();
+    EXPECT_EQ(e.Text, "tick");
+    EXPECT_EQ(e.Target, "#a");
+    EXPECT_EQ(e.Sender, "me");
+    EXPECT_EQ(e.Command, "PRIVMSG");
+    // The other plugin answered the echo within the same tick; that answer goes out at the next.
+    ASSERT_FALSE(P().PluginOutput.empty());
+    EXPECT_EQ(P().PluginOutput[0].rfind("PRIVMSG #log :tick|#a|me|me|PRIVMSG|", 0), 0u) << P().PluginOutput[0];
+    P().PluginTimerTick();
+    ASSERT_GE(t->Sent.size(), 2u);
+    EXPECT_EQ(t->Sent[1].rfind("PRIVMSG #log :tick|#a|me|me|PRIVMSG|", 0), 0u) << t->Sent[1];
+}
+
 TEST_F(PluginHost, QueueTimerFollowsTheConnection) {
     EXPECT_FALSE(P().QueueTimerActive());
     P().SetQueueTimerActive(true);
