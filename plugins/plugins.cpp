@@ -20,7 +20,11 @@ TPlugins::TPlugins(TClient& client) : m_client(client) {
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this](const QString&) { m_dirChanged = true; });
 }
 
-TPlugins::~TPlugins() { UnloadAll(); }
+TPlugins::~TPlugins() {
+    // The widgets may be going too: nobody is told any more.
+    blockSignals(true);
+    UnloadAll();
+}
 
 QString TPlugins::PluginDirectory() const {
     QString dir = HomePath(ToQt(m_client.Settings().PluginPath));
