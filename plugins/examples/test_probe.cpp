@@ -3,7 +3,8 @@
  *
  * Events are answered with "PRIVMSG #log :" + the six strings joined by "|" (except events for
  * #log itself, so its own echo stays quiet). A copy whose file name starts with "tick" answers
- * every poll with "PRIVMSG #a :tick" instead and no events.
+ * every poll with "PRIVMSG #a :tick" instead and no events. The text "!throw" makes it throw a
+ * C++ exception out of Answer.
  */
 #ifndef _GNU_SOURCE
 #define _GNU_SOURCE
@@ -12,6 +13,7 @@
 
 #include <dlfcn.h>
 #include <stdio.h>
+#include <stdexcept>
 
 static int is_ticker(void) {
     static int known = -1;
@@ -39,6 +41,10 @@ QUORVEL_PLUGIN_EXPORT void Answer(unsigned char *answer, const unsigned char *te
             poll = 0;
     }
     answer[0] = 0;
+    if (strcmp(f[0], "!throw") == 0) {
+        quorvel_pstr_set(answer, "PRIVMSG #log :half-written");
+        throw std::runtime_error("probe");
+    }
     if (is_ticker()) {
         if (poll)
             quorvel_pstr_set(answer, "PRIVMSG #a :tick");

@@ -185,6 +185,23 @@ TEST_F(PluginHost, ABusyPluginGetsTheEventLaterWithoutOwnNick) {
     EXPECT_TRUE(P().PluginList()[0].EventQueue.empty());
 }
 
+TEST_F(PluginHost, AnExceptionOutOfAnswerIsAnEmptyAnswerAndThePluginStaysOn) {
+    Install("probe.so");
+    P().ScanPlugins();
+    P().BotClick(0);
+    P().NotifyPlugins("!throw", "#c", "bob", "me", "PRIVMSG", "p");
+    EXPECT_FALSE(P().PluginList()[0].ReplyPending);
+    EXPECT_FALSE(P().AnyPluginBusy());
+    EXPECT_TRUE(P().ItemTicked(0));
+    P().PluginTimerTick();
+    P().PluginTimerTick();
+    EXPECT_TRUE(t->Sent.empty());
+    P().NotifyPlugins("ok", "#c", "bob", "me", "PRIVMSG", "p");
+    P().PluginTimerTick();
+    P().PluginTimerTick();
+    EXPECT_EQ(t->Sent, (Strings{"PRIVMSG #log :ok|#c|bob|me|PRIVMSG|p"}));
+}
+
 TEST_F(PluginHost, DisablePluginsBlocksEveryWayOfSwitching) {
     Install("alpha.so");
     P().ScanPlugins();
