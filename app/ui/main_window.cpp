@@ -5,6 +5,7 @@
 #include "transfer/transfers.h"
 #include "app/shell.h"
 #include "config/settings_store.h"
+#include "plugins/plugins.h"
 #include "app/single_instance.h"
 #include "app/ui/about_box.h"
 #include "config/ui/language_ui.h"
@@ -88,6 +89,8 @@ void TForm1::SaveSettings() {
     s.Top = r.y();
     s.Width = r.width();
     s.Height = r.height();
+    // The plugins still loaded are the ones to switch on again next time.
+    s.LastBots = m_client->Plugins().TickedCaptions();
     TSaveContext ctx;
     const auto& st = m_client->State();
     ctx.away = st.AwayActive || st.ManualAway;
