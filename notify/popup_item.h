@@ -29,6 +29,7 @@ public:
     int Clicked() const { return m_clicked; }
     // The timer now running (1..3), 0 when none.
     int ActiveTimer() const { return m_timerId; }
+    int TimerInterval() const { return m_timer.interval(); }
     bool Closed() const { return m_closed; }
     IPopupView* View() const { return m_view.get(); }
 

@@ -136,6 +136,8 @@ void TWindowModes::StartTaskbarFlash() {
 }
 
 void TWindowModes::FlashTick() {
+    if (!m_flashTimer.isActive())
+        return;
     if (m_flashCount > 3 || m_hiddenInTray) {
         m_flashCount = 0;
         m_flashTimer.stop();
