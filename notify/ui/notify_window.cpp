@@ -23,10 +23,14 @@
 #include <QUrl>
 #include <QWindowStateChangeEvent>
 
+// The resources live in a static library: nothing else would pull them into the program.
+static void InitResources() { Q_INIT_RESOURCE(resources); }
+
 namespace {
 
 // The program's icon; a drawn stand-in when the picture cannot be loaded.
 QIcon LoadProgramIcon() {
+    InitResources();
     QIcon icon(QStringLiteral(":/quorvel.svg"));
     if (!icon.isNull() && !icon.pixmap(16, 16).isNull())
         return icon;
@@ -41,7 +45,7 @@ QIcon LoadProgramIcon() {
 }
 
 // The blink phase's picture: fully transparent, of the small-icon size.
-QIcon BlankIcon() {
+QIcon MakeBlankIcon() {
     int size = QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
     QPixmap pm(size > 0 ? size : 16, size > 0 ? size : 16);
     pm.fill(Qt::transparent);
@@ -50,11 +54,11 @@ QIcon BlankIcon() {
 
 } // namespace
 
-TNotifyWindow::TNotifyWindow(TForm1& form) : QObject(&form), m_form(form), m_icon(LoadProgramIcon()), m_blank(BlankIcon()) {
+TNotifyWindow::TNotifyWindow(TForm1& form) : QObject(&form), m_form(form), m_icon(LoadProgramIcon()), m_blank(MakeBlankIcon()) {
     setObjectName(QStringLiteral("NotifyWindow"));
     BuildTray();
-    BuildViewMenu();
     WireHooks();
+    BuildViewMenu();
     form.installEventFilter(this);
 }
 
@@ -213,7 +217,11 @@ bool TNotifyWindow::eventFilter(QObject* watched, QEvent* event) {
         m_inStateChange = true;
         const auto old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
         if (m_form.isMinimized()) {
-            modes.MinimizeToTray();
+            // After the minimise has finished: showMinimized() shows the window again last.
+            QTimer::singleShot(0, this, [this] {
+                if (m_form.isMinimized())
+                    m_form.Client().WindowModes().MinimizeToTray();
+            });
         } else if ((old & Qt::WindowMaximized) && !m_form.isMaximized() && !m_form.isFullScreen()) {
             const QSize before = m_form.normalGeometry().size();
             QTimer::singleShot(0, &m_form, [this, before] {
