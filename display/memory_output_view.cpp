@@ -1,9 +1,23 @@
 #include "display/memory_output_view.h"
 
+#include <algorithm>
+
 void MemoryOutputView::AppendLine(const std::string& text, const TCharFormat& format) {
-    m_text += text;
-    m_text.push_back('\n');
-    m_formats.insert(m_formats.end(), text.size() + 1, format);
+    // Like the Qt view: a line break inside the text would shift every later position, so it
+    // shows as a blank; the text limit cuts what does not fit, line break included.
+    const size_t room = m_limit > Length() ? static_cast<size_t>(m_limit - Length()) : 0;
+    if (room == 0)
+        return;
+    std::string line = text.substr(0, std::min(text.size(), room));
+    for (char& c : line)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    m_text += line;
+    m_formats.insert(m_formats.end(), line.size(), format);
+    if (line.size() < room) {
+        m_text.push_back('\n');
+        m_formats.push_back(format);
+    }
     m_caret = Length();
 }
 

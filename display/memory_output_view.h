@@ -13,7 +13,13 @@ public:
     void Clear() override;
     std::string Text() const override { return m_text; }
 
-    void SetFont(const TViewFont& font) override { m_font = font; }
+    void SetTextLimit(int chars) override { m_limit = chars; }
+    int TextLimit() const override { return m_limit; }
+    void SetFont(const TViewFont& font) override {
+        m_font = font;
+        ++m_fontChanges;
+    }
+    const TViewFont& Font() const override { return m_font; }
     void SetColors(TRgb text, TRgb background) override {
         m_textColor = text;
         m_background = background;
@@ -31,7 +37,11 @@ public:
     // Lines without their breaks.
     std::vector<std::string> Lines() const;
     std::string LastLine() const;
-    const TViewFont& Font() const { return m_font; }
+    int FontChanges() const { return m_fontChanges; }
+    // The format of character `index` of the whole text.
+    const TCharFormat& FormatAt(int index) const { return m_formats[static_cast<size_t>(index)]; }
+    // Characters [start, start+count) of the whole text.
+    std::string Slice(int start, int count) const { return m_text.substr(static_cast<size_t>(start), static_cast<size_t>(count)); }
     bool WordWrap() const { return m_wordWrap; }
     TRgb TextColor() const { return m_textColor; }
     int Scrolls() const { return m_scrolls; }
@@ -47,4 +57,6 @@ private:
     bool m_wordWrap = true;
     int m_caret = 0;
     int m_scrolls = 0;
+    int m_limit = kViewTextLimit;
+    int m_fontChanges = 0;
 };

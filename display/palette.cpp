@@ -1,20 +1,20 @@
 #include "display/palette.h"
 
-#include "config/text_util.h"
-
-namespace {
-constexpr TRgb kPalette[16] = {0xFFFFFF, 0x000000, 0x000080, 0x008000, 0xFF0000, 0x800000, 0x800080, 0xFF7F00,
-                               0xFFFF00, 0x00FF00, 0x008080, 0x00FFFF, 0x0000FF, 0xFF00FF, 0x606060, 0xC0C0C0};
-} // namespace
-
-TRgb PaletteColor(int index) { return index >= 0 && index < 16 ? kPalette[index] : 0x000000; }
+TRgb PaletteColorOfText(std::string_view slotText) {
+    int value = -1;
+    for (char c : slotText)
+        if (c < '0' || c > '9')
+            return kPalette[1];
+    if (slotText.empty() || slotText.size() > 9)
+        return kPalette[1];
+    value = 0;
+    for (char c : slotText)
+        value = value * 10 + (c - '0');
+    return IsPaletteIndex(value) ? kPalette[static_cast<size_t>(value)] : kPalette[1];
+}
 
 TRgb ColorOf(const TColorIdx& scheme, int slot) {
     if (slot < 0 || slot >= static_cast<int>(scheme.size()))
-        return 0x000000;
-    int n = -1;
-    const std::string& text = scheme[static_cast<size_t>(slot)];
-    if (text.empty() || !TryStrToInt(text, n))
-        return 0x000000;
-    return PaletteColor(n);
+        return kPalette[1];
+    return PaletteColorOfText(scheme[static_cast<size_t>(slot)]);
 }

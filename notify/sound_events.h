@@ -17,6 +17,14 @@ public:
     // Plays a sound file at once, outside the pending events.
     void PlaySoundFile(const std::string& file);
 
+    // Used by the options dialog; placeholders until the sound library adapter lands (no library:
+    // nothing plays).
+    bool SoundLibraryLoaded() const { return false; }
+    bool Playing() const { return false; }
+    void StopSound() {}
+    void SetSoundVolume(int volume) { LastVolumeApplied = volume; }
+    int LastVolumeApplied = -1;
+
 private:
     TClient& m_client;
     std::array<bool, kSoundEventCount> m_pending{};

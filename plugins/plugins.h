@@ -24,6 +24,14 @@ public:
     void SetQueueTimerActive(bool on) { m_queueTimerActive = on; }
 
     std::deque<TPluginEvent> RecentEvents;
+
+    // Used by the options dialog; placeholders until the plugin host lands.
+    bool AnyPluginEnabled() const { return PluginsEnabled > 0; }
+    void DisableAllPlugins() { PluginsEnabled = 0; ++DisableAllCalls; }
+    void ScanPluginDirectory() { ++ScanCalls; }
+    int PluginsEnabled = 0;
+    int DisableAllCalls = 0;
+    int ScanCalls = 0;
     int ReenableCalls() const { return m_reenableCalls; }
 
 private:

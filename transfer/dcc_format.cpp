@@ -1,5 +1,7 @@
 #include "transfer/dcc_format.h"
 
+#include "display/log_files.h"
+
 #include "config/text_util.h"
 
 #include <cmath>
@@ -44,17 +46,8 @@ std::string ShortenText(const std::string& text, int n) {
     return text.substr(0, head) + "...." + text.substr(text.size() - tail);
 }
 
-std::string SanitizeOfferedName(const std::string& name) {
-    std::string out = name;
-    for (char& ch : out) {
-        auto c = static_cast<unsigned char>(ch);
-        bool keep = (c >= '0' && c <= '9') || (c >= 0x41 && c <= 0xFC) || c == '!' || c == '#' || c == '$' ||
-                    c == '%' || c == '&' || c == '(' || c == ')' || c == '-' || c == '.';
-        if (!keep)
-            ch = '_';
-    }
-    return out;
-}
+// Offered names follow the same file-name rule as log names.
+std::string SanitizeOfferedName(const std::string& name) { return SanitizeFileName(name); }
 
 std::string OfferedFileName(const std::string& path) {
     size_t slash = path.find_last_of('/');

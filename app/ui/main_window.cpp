@@ -7,6 +7,7 @@
 #include "config/settings_store.h"
 #include "app/single_instance.h"
 #include "app/ui/about_box.h"
+#include "config/ui/language_ui.h"
 #include "config/text_codec.h"
 #include "display/output_pipeline.h"
 #include <cstdio>
@@ -51,6 +52,8 @@ protected:
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    // The icons live in the widget library, a static one: its resources need an explicit start.
+    Q_INIT_RESOURCE(resources);
     setWindowTitle(kProgramTitle);
     m_client = std::make_unique<TClient>(*this);
     m_shell = std::make_unique<TShell>(*m_client);
@@ -82,6 +85,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     BuildStatusBar();
     InstallSubsystems();
     m_client->CreateServerWindow();
+    ChooseStartupLanguage(*this);
     ApplyLoadedSettings();
 }
 
@@ -111,6 +115,7 @@ void TForm1::SaveSettings() {
     const auto& st = m_client->State();
     ctx.away = st.AwayActive || st.ManualAway;
     ctx.nickBeforeAway = st.NickBeforeAway;
+    ctx.languageChosen = !m_client->Language().TickedCaption.empty();
     QString error;
     // A file that cannot be written must not keep the window from closing; say why on stderr.
     if (!m_store->Save(s, ctx, &error))

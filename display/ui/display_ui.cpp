@@ -1,6 +1,7 @@
 #include "app/ui/install.h"
 #include "app/ui/main_window.h"
 #include "display/ui/tabs_view.h"
+#include "display/ui/view_menu.h"
 
 #include <QVBoxLayout>
 
@@ -8,4 +9,5 @@ void InstallDisplayUi(TForm1& form) {
     auto* tabs = new TTabsView(form.Client(), &form);
     form.TabArea()->addWidget(tabs);
     tabs->InstallMultipageItem(form.ViewMenu());
+    InstallViewMenu(form);
 }

@@ -2,21 +2,59 @@
 
 #include "config/text_codec.h"
 
+#include <algorithm>
+
+#include <QElapsedTimer>
+#include <QFocusEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
-#include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 QColor Rgb(TRgb c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
+
+// Every line is one block; a break inside it would shift every later position.
+void FlattenBreaks(QString& q) {
+    for (QChar& ch : q) {
+        char16_t u = ch.unicode();
+        if (u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1 || u == 0xFFFC)
+            ch = QLatin1Char(' ');
+    }
+}
+
+int DocumentLength(const QTextDocument* d) { return d->characterCount() - 1; }
 } // namespace
 
-TMyRichEdit::TMyRichEdit(QWidget* parent) : QTextEdit(parent) {
+TMyRichEdit::TMyRichEdit(QWidget* parent) : QPlainTextEdit(parent) {
     setReadOnly(true);
-    setAcceptRichText(false);
     setUndoRedoEnabled(false);
+    document()->setUndoRedoEnabled(false);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_end = QTextCursor(document());
+    m_end.movePosition(QTextCursor::End);
+
+    m_flushTimer.setSingleShot(true);
+    m_flushTimer.setInterval(kFlushDelayMs);
+    connect(&m_flushTimer, &QTimer::timeout, this, [this] { DoFlush(); });
+
+    // The scroll bar reports the thumb drag and the end of each scroll action to the logic.
+    QScrollBar* bar = verticalScrollBar();
+    connect(bar, &QScrollBar::sliderMoved, this, [this](int pos) {
+        if (OnVerticalScroll)
+            OnVerticalScroll(TScrollCode::ThumbTrack, pos);
+    });
+    connect(bar, &QScrollBar::sliderReleased, this, [this, bar] {
+        if (OnVerticalScroll)
+            OnVerticalScroll(TScrollCode::ThumbPosition, bar->value());
+    });
+    connect(bar, &QScrollBar::actionTriggered, this, [this, bar](int action) {
+        if (action == QAbstractSlider::SliderMove || !OnVerticalScroll)
+            return;
+        OnVerticalScroll(TScrollCode::EndScroll, bar->value());
+    });
 }
 
 QTextCharFormat TMyRichEdit::ToQt(const TCharFormat& format, const TViewFont& font) {
@@ -35,71 +73,231 @@ QTextCharFormat TMyRichEdit::ToQt(const TCharFormat& format, const TViewFont& fo
     return f;
 }
 
-int TMyRichEdit::Length() const { return m_length; }
+int TMyRichEdit::Length() const { return DocumentLength(document()) + m_pendingLength; }
+
+uint8_t TMyRichEdit::PendingFormatIndex(const TCharFormat& format) {
+    for (size_t i = 0; i < m_pendingFormats.size(); ++i)
+        if (m_pendingFormats[i] == format)
+            return static_cast<uint8_t>(i);
+    if (m_pendingFormats.size() >= 255) {
+        // Too many distinct formats in one turn: move what there is into the document first.
+        DoFlush();
+    }
+    m_pendingFormats.push_back(format);
+    return static_cast<uint8_t>(m_pendingFormats.size() - 1);
+}
 
 void TMyRichEdit::AppendLine(const std::string& text, const TCharFormat& format) {
-    // Appending through a cursor at the end touches only the last block: O(line length).
-    QTextCursor c(document());
-    c.movePosition(QTextCursor::End);
-    QString q = ::ToQt(text);
-    c.insertText(q, ToQt(format, m_font));
-    c.insertBlock();
-    m_length += static_cast<int>(q.size()) + 1;
+    const int room = m_limit - Length();
+    if (room <= 0)
+        return;
+    PendingLine line;
+    line.text = ::ToQt(text);
+    FlattenBreaks(line.text);
+    line.lineBreak = line.text.size() < room;
+    if (!line.lineBreak)
+        line.text.truncate(room);
+    // Taking a format slot may move the collected lines into the document: take it first.
+    const uint8_t f = PendingFormatIndex(format);
+    if (m_pending.empty())
+        m_pendingStart = DocumentLength(document());
+    line.formats.assign(static_cast<size_t>(line.text.size()) + 1, f);
+    m_pendingLength += static_cast<int>(line.text.size()) + (line.lineBreak ? 1 : 0);
+    m_pending.push_back(std::move(line));
+    m_caret = Length();
+    if (!m_flushTimer.isActive())
+        m_flushTimer.start(m_flushDelay);
 }
 
 void TMyRichEdit::FormatRange(int start, int count, const TCharFormat& format) {
-    if (count <= 0)
+    if (start < 0) {
+        count += start;
+        start = 0;
+    }
+    const int end = std::min(start + count, Length());
+    if (end <= start)
         return;
-    QTextCursor c(document());
-    c.setPosition(start);
-    c.setPosition(std::min(start + count, m_length), QTextCursor::KeepAnchor);
-    c.setCharFormat(ToQt(format, m_font));
+    // Taking a format slot may move the collected lines into the document: take it first.
+    const uint8_t f = m_pending.empty() ? 0 : PendingFormatIndex(format);
+    // Text already in the document is formatted there.
+    const int docLength = m_pending.empty() ? DocumentLength(document()) : m_pendingStart;
+    if (start < docLength) {
+        QTextCursor c(document());
+        c.setPosition(start);
+        c.setPosition(std::min(end, docLength), QTextCursor::KeepAnchor);
+        c.setCharFormat(ToQt(format, m_font));
+        start = docLength;
+    }
+    if (start >= end)
+        return;
+    // The rest lies in collected lines, almost always the last one: look from the back.
+    int lineStart = m_pendingStart + m_pendingLength;
+    for (size_t i = m_pending.size(); i-- > 0 && lineStart > start - 1;) {
+        PendingLine& line = m_pending[i];
+        const int lineLength = static_cast<int>(line.text.size()) + (line.lineBreak ? 1 : 0);
+        lineStart -= lineLength;
+        const int from = std::max(start, lineStart);
+        const int to = std::min(end, lineStart + lineLength);
+        for (int p = from; p < to; ++p)
+            line.formats[static_cast<size_t>(p - lineStart)] = f;
+        if (lineStart <= start)
+            break;
+    }
+}
+
+void TMyRichEdit::Flush() const { const_cast<TMyRichEdit*>(this)->DoFlush(); }
+
+void TMyRichEdit::DoFlush() {
+    m_flushTimer.stop();
+    if (!m_pending.empty()) {
+        QElapsedTimer took;
+        took.start();
+        std::vector<QTextCharFormat> qt;
+        qt.reserve(m_pendingFormats.size());
+        for (const auto& f : m_pendingFormats)
+            qt.push_back(ToQt(f, m_font));
+        // A cursor at the end would follow every insertion and have its block laid out each
+        // time; the user's caret in a read-only view is parked at the start unless it selects.
+        QTextCursor user = textCursor();
+        if (!user.hasSelection() && user.position() != 0 && user.position() >= DocumentLength(document())) {
+            user.setPosition(0);
+            SetCursorQuietly(user);
+        }
+        m_end.movePosition(QTextCursor::End);
+        m_end.beginEditBlock();
+        for (const PendingLine& line : m_pending) {
+            const int n = static_cast<int>(line.text.size());
+            int runStart = 0;
+            for (int k = 1; k <= n; ++k) {
+                if (k < n && line.formats[static_cast<size_t>(k)] == line.formats[static_cast<size_t>(runStart)])
+                    continue;
+                m_end.insertText(line.text.mid(runStart, k - runStart), qt[line.formats[static_cast<size_t>(runStart)]]);
+                runStart = k;
+            }
+            if (line.lineBreak)
+                m_end.insertBlock(QTextBlockFormat(), qt[line.formats[static_cast<size_t>(n)]]);
+        }
+        m_end.endEditBlock();
+        m_pending.clear();
+        m_pendingFormats.clear();
+        m_pendingLength = 0;
+        m_lastFlushMs = took.elapsed();
+    }
+    if (m_wantBottom) {
+        m_wantBottom = false;
+        QScrollBar* v = verticalScrollBar();
+        v->setValue(v->maximum());
+    }
 }
 
 void TMyRichEdit::Clear() {
+    m_flushTimer.stop();
+    m_pending.clear();
+    m_pendingFormats.clear();
+    m_pendingLength = 0;
+    m_hidden = QTextCursor();
+    m_selectionHidden = false;
     clear();
-    m_length = 0;
+    m_end = QTextCursor(document());
+    m_end.movePosition(QTextCursor::End);
+    m_caret = 0;
 }
 
 std::string TMyRichEdit::Text() const {
-    QString all = toPlainText();
-    return FromQt(all);
+    Flush();
+    return FromQt(document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
 }
 
 void TMyRichEdit::SetFont(const TViewFont& font) {
+    Flush(); // collected lines keep the font they were added with
     m_font = font;
     QFont f(::ToQt(font.Name), font.Size > 0 ? font.Size : 9);
     f.setStyleHint(QFont::Monospace);
     f.setBold(font.Style.Bold);
     f.setItalic(font.Style.Italic);
+    f.setUnderline(font.Style.Underline);
+    f.setStrikeOut(font.Style.StrikeOut);
     setFont(f);
 }
 
 void TMyRichEdit::SetColors(TRgb text, TRgb background) {
     m_background = background;
     QPalette p = palette();
-    p.setColor(QPalette::Base, Rgb(background));
-    p.setColor(QPalette::Text, Rgb(text));
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(group, QPalette::Base, Rgb(background));
+        p.setColor(group, QPalette::Text, Rgb(text));
+    }
     setPalette(p);
 }
 
-void TMyRichEdit::SetWordWrap(bool on) { setLineWrapMode(on ? QTextEdit::WidgetWidth : QTextEdit::NoWrap); }
-
-bool TMyRichEdit::CaretAtEnd() const { return textCursor().position() >= m_length; }
-
-void TMyRichEdit::MoveCaretToEnd() {
-    QTextCursor c = textCursor();
-    c.movePosition(QTextCursor::End);
-    setTextCursor(c);
-}
-
-void TMyRichEdit::MoveCaretBack(int chars) {
-    QTextCursor c = textCursor();
-    c.setPosition(std::max(0, c.position() - chars));
-    setTextCursor(c);
-}
+void TMyRichEdit::SetWordWrap(bool on) { setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap); }
 
 void TMyRichEdit::ScrollToBottom() {
-    ensureCursorVisible();
-    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    m_wantBottom = true;
+    if (m_pending.empty())
+        DoFlush();
+}
+
+void TMyRichEdit::paintEvent(QPaintEvent* e) {
+    // No flush here: a flush asks for the next paint, which would flush again, once per turn.
+    QElapsedTimer t;
+    t.start();
+    QPlainTextEdit::paintEvent(e);
+    // While lines pour in, moving them into the document and painting take at most about a fifth
+    // of the time: the next batch waits five times as long as the last flush and this paint took
+    // (between kFlushDelayMs and kMaxFlushDelayMs).
+    const qint64 ms = t.elapsed() + m_lastFlushMs;
+    m_flushDelay = static_cast<int>(std::clamp<qint64>(ms * 5, kFlushDelayMs, kMaxFlushDelayMs));
+}
+
+void TMyRichEdit::SetShowSelectionUnfocused(bool on) {
+    m_showUnfocused = on;
+    if (on)
+        RestoreSelection();
+    else if (!hasFocus())
+        HideSelection();
+}
+
+QTextCursor TMyRichEdit::Selection() const { return m_selectionHidden ? m_hidden : textCursor(); }
+
+// Hiding and restoring are not changes of the user's selection: nobody hears of them (copy on
+// select), and the view does not scroll to the cursor.
+void TMyRichEdit::SetCursorQuietly(const QTextCursor& c) {
+    const QSignalBlocker quiet(this);
+    QScrollBar* v = verticalScrollBar();
+    QScrollBar* h = horizontalScrollBar();
+    const int vv = v->value(), hv = h->value();
+    setTextCursor(c);
+    v->setValue(vv);
+    h->setValue(hv);
+}
+
+void TMyRichEdit::HideSelection() {
+    QTextCursor c = textCursor();
+    if (m_selectionHidden || !c.hasSelection())
+        return;
+    m_hidden = c;
+    m_selectionHidden = true;
+    c.clearSelection();
+    SetCursorQuietly(c);
+}
+
+void TMyRichEdit::RestoreSelection() {
+    if (!m_selectionHidden)
+        return;
+    m_selectionHidden = false;
+    if (!m_hidden.isNull())
+        SetCursorQuietly(m_hidden);
+    m_hidden = QTextCursor();
+}
+
+void TMyRichEdit::focusInEvent(QFocusEvent* e) {
+    RestoreSelection();
+    QPlainTextEdit::focusInEvent(e);
+}
+
+void TMyRichEdit::focusOutEvent(QFocusEvent* e) {
+    QPlainTextEdit::focusOutEvent(e);
+    if (!m_showUnfocused)
+        HideSelection();
 }

@@ -1,0 +1,31 @@
+#include "config/language_menu.h"
+
+#include "config/text_util.h"
+
+std::string LanguageCaption(const std::string& fileName) {
+    std::string base = fileName;
+    size_t dot = base.rfind('.');
+    if (dot != std::string::npos)
+        base.erase(dot);
+    if (base.empty())
+        return base;
+    return UpperCase(base.substr(0, 1)) + LowerCase(base.substr(1));
+}
+
+int ChooseStartupLanguage(const std::vector<std::string>& captions, const std::string& language,
+                          bool russianSystem, const std::function<void(int)>& click) {
+    auto first = [&](auto&& match) {
+        for (size_t i = 0; i < captions.size(); ++i)
+            if (match(captions[i]))
+                return static_cast<int>(i);
+        return -1;
+    };
+    int chosen = first([&](const std::string& c) { return SameText(c, language); });
+    if (chosen < 0 && russianSystem)
+        chosen = first([](const std::string& c) { return UpperCase(c) == "RUSSIAN"; });
+    if (chosen < 0)
+        chosen = first([](const std::string& c) { return UpperCase(c) == "ENGLISH"; });
+    if (chosen >= 0 && click)
+        click(chosen);
+    return chosen;
+}

@@ -1,0 +1,669 @@
+#include "config/ui/options_dialog.h"
+#include "config/ui/options_widgets.h"
+
+#include "app/client.h"
+#include "app/shell.h"
+#include "app/single_instance.h"
+#include "app/ui/main_window.h"
+#include "config/generate_name.h"
+#include "config/options_platform.h"
+#include "config/options_rules.h"
+#include "config/text_codec.h"
+#include "config/text_util.h"
+#include "config/ui/language_ui.h"
+#include "notify/sound_events.h"
+#include "protocol/server_link.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QValidator>
+
+using namespace options_widgets;
+
+namespace {
+
+constexpr const char* kLastPageProperty = "quorvelOptionsLastPage";
+constexpr const char* kSoundStartProperty = "quorvelOptionsSoundStart";
+
+std::string TwoDigits(int n) {
+    return n < 10 ? "0" + std::to_string(n) : std::to_string(n);
+}
+
+// The slot (1..18) of an editor word, or 0.
+int SlotOfWord(const std::string& word) {
+    for (int k = 1; k <= 18; ++k)
+        if (word == kColorSlots[static_cast<size_t>(k)].editorWord)
+            return k;
+    return 0;
+}
+
+// The six preview lines: slot words i+1, i+7 and i+13, the first two padded to 15 characters.
+QString PreviewText() {
+    QString out;
+    for (int i = 0; i < 6; ++i) {
+        if (i)
+            out += '\n';
+        out += QString(kColorSlots[static_cast<size_t>(i + 1)].editorWord).leftJustified(15, ' ');
+        out += QString(kColorSlots[static_cast<size_t>(i + 7)].editorWord).leftJustified(15, ' ');
+        out += QString(kColorSlots[static_cast<size_t>(i + 13)].editorWord);
+    }
+    return out;
+}
+
+// What OK needs from the main window and the desktop.
+class TDialogEffects : public IOptionsEffects {
+public:
+    explicit TDialogEffects(TForm1& form) : m_form(form) {}
+    void ConnectCommand() override {
+        if (m_form.Shell().Connect)
+            m_form.Shell().Connect();
+        else if (QAction* connect = FindMenuItem(m_form, "Connect"))
+            connect->trigger();
+    }
+    void ApplyWidgetColors() override {
+        const TSettings& s = m_form.Client().Settings();
+        QColor background = ToColor(SchemeColor(s.ActiveColors, SlotBackground));
+        QFont font = ToQFont(TViewFont{s.FName, s.FSize, s.FCharset, StyleFromText(s.FStyle)});
+        auto paint = [&](QWidget* w, QColor text) {
+            QPalette p = w->palette();
+            p.setColor(QPalette::Base, background);
+            p.setColor(QPalette::Text, text);
+            w->setPalette(p);
+            w->setFont(font);
+        };
+        if (m_form.InputLine())
+            paint(m_form.InputLine(), ToColor(SchemeColor(s.ActiveColors, SlotText)));
+        for (QWidget* w : m_form.findChildren<QWidget*>())
+            if (w->inherits("TUserListView"))
+                paint(w, ToColor(SchemeColor(s.ActiveColors, SlotOtherText)));
+    }
+    void EnableSoundClick() override {
+        if (QAction* a = FindMenuItem(m_form, "Enable Sound"))
+            a->trigger();
+        else
+            m_form.Client().Settings().EnableSound = !m_form.Client().Settings().EnableSound;
+    }
+    bool StartWithSystemEnabled() override { return StartWithSystemEntryExists(); }
+    void SetStartWithSystem(bool on) override { SetStartWithSystemEntry(on); }
+    void SetSingleInstance(bool on) override {
+        if (on)
+            m_form.SingleInstance().Listen();
+        else
+            m_form.SingleInstance().Close();
+    }
+    void WriteOneInstance(bool on) override { WriteOneInstanceKey(on); }
+    void SetPingPeriod(int ms) override {
+        if (QTimer* ping = m_form.Client().Link().KeepAliveTimer(); ping && ms > 0)
+            ping->setInterval(ms);
+    }
+
+private:
+    TForm1& m_form;
+};
+
+QStringList ListTexts(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+std::vector<std::string> ListEntries(const QListWidget* list) {
+    std::vector<std::string> out;
+    for (const QString& t : ListTexts(list))
+        out.push_back(FromQt(t));
+    return out;
+}
+
+// A memo's lines: every line ends with a line break, so "a\n\n" holds "a" and "".
+std::vector<std::string> MemoLines(const QString& text) {
+    std::vector<std::string> out;
+    if (text.isEmpty())
+        return out;
+    QStringList lines = text.split('\n');
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    for (const QString& l : lines)
+        out.push_back(FromQt(l));
+    return out;
+}
+
+QString MemoText(const std::vector<std::string>& lines) {
+    QString out;
+    for (const std::string& l : lines)
+        out += ToQt(l) + '\n';
+    return out;
+}
+
+} // namespace
+
+TForm12::TForm12(TForm1& form, TOptionsPage page, QWidget* parent)
+    : QDialog(parent ? parent : &form), m_form(form), m_client(form.Client()) {
+    setObjectName("Form12");
+    setModal(true);
+    TSettings& s = m_client.Settings();
+    // The sound event names of the language file.
+    for (int i = 0; i < kSoundEventCount; ++i)
+        s.SoundEventNames[static_cast<size_t>(i)] =
+            m_client.Text("Options", 55 + i, s.SoundEventNames[static_cast<size_t>(i)]);
+
+    setWindowTitle(T(1, "Options"));
+    auto* layout = new QVBoxLayout(this);
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName("BLPageControl1");
+    m_pages->setUsesScrollButtons(false); // all nine page captions in sight
+    layout->addWidget(m_pages);
+    BuildConnectPage();
+    BuildChannelsPage();
+    BuildIrcPage();
+    BuildPerformPage();
+    BuildColorsPage();
+    BuildSoundsPage();
+    BuildOtherPage();
+    BuildMiscPage();
+    BuildSecurityPage();
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton(T(2, "OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName("BitBtn10");
+    ok->setDefault(true);
+    QPushButton* cancel = buttons->addButton(T(3, "Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName("BitBtn11");
+    connect(buttons, &QDialogButtonBox::accepted, this, &TForm12::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &TForm12::reject);
+    layout->addWidget(buttons);
+
+    m_pages->setCurrentIndex(static_cast<int>(page));
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int i) {
+        if (i == static_cast<int>(TOptionsPage::Colors))
+            RedrawPreview();
+    });
+
+    Fill();
+    m_opening = false;
+}
+
+TForm12::~TForm12() {
+    // Closed without OK or Cancel (the window destroyed): the sound state is put back as Cancel does.
+    if (!m_finished)
+        CancelOptions(m_client, m_opened);
+}
+
+QString TForm12::T(int index, const char* english) const {
+    return ToQt(m_client.Text("Options", index, english));
+}
+
+int TForm12::AddSorted(QListWidget* list, const QString& text) {
+    int row = 0;
+    while (row < list->count() && QString::compare(list->item(row)->text(), text, Qt::CaseInsensitive) <= 0)
+        ++row;
+    list->insertItem(row, text);
+    return row;
+}
+
+void TForm12::AddFromEdit(TEditList& l) {
+    std::string typed = FromQt(l.edit->text());
+    std::string entry = l.kind == TListKind::Server    ? ServerListEntry(typed)
+                        : l.kind == TListKind::Channel ? ChannelListEntry(typed)
+                                                       : PlainListEntry(typed);
+    if (entry.empty())
+        return;
+    AddSorted(l.list, ToQt(entry));
+    l.edit->clear();
+}
+
+void TForm12::RemoveSelected(TEditList& l) {
+    int row = l.list->currentRow();
+    if (row < 0 || !RemovalAllowed(l.list->count(), l.kind != TListKind::Plain))
+        return;
+    delete l.list->takeItem(row);
+    int next = SelectionAfterRemoval(row, l.list->count());
+    if (next < 0)
+        return;
+    if (l.list->selectionMode() == QAbstractItemView::ExtendedSelection)
+        l.list->setCurrentRow(next, QItemSelectionModel::NoUpdate);
+    else
+        l.list->setCurrentRow(next);
+}
+
+bool TForm12::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        for (TEditList* l : {&m_servers, &m_channels, &m_highlights, &m_ignores})
+            if (watched == l->list) {
+                RemoveSelected(*l);
+                return true;
+            }
+    }
+    if (m_preview && watched == m_preview->viewport()) {
+        if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            QPointF p = me->position() + QPointF(m_preview->horizontalScrollBar()->value(),
+                                                 m_preview->verticalScrollBar()->value());
+            int pos = m_preview->document()->documentLayout()->hitTest(p, Qt::ExactHit);
+            if (event->type() == QEvent::MouseMove)
+                PreviewHover(pos);
+            else
+                PreviewClick(pos);
+            return event->type() == QEvent::MouseButtonPress;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm12::Fill() {
+    TSettings& s = m_client.Settings();
+    m_values = OptionsFromSettings(s, StartWithSystemEntryExists());
+    const TOptionsValues& v = m_values;
+
+    m_nick->setText(ToQt(v.Nickname));
+    m_email->setText(ToQt(v.Email));
+    m_realName->setText(ToQt(v.RealName));
+    m_pass->setText(ToQt(v.Pass));
+    m_nickServ->setChecked(v.NickServerPass);
+    // The items keep their original index until the selection is set.
+    std::vector<QListWidgetItem*> serverItems;
+    for (const std::string& entry : v.Servers)
+        serverItems.push_back(m_servers.list->item(AddSorted(m_servers.list, ToQt(entry))));
+    if (!serverItems.empty()) {
+        bool inRange = v.ActiveServer >= 0 && v.ActiveServer < static_cast<int>(serverItems.size());
+        m_servers.list->setCurrentItem(serverItems[inRange ? static_cast<size_t>(v.ActiveServer) : 0]);
+    }
+    m_autoConnect->setChecked(v.AutoConnect);
+    m_ssl->setChecked(v.UseSSL);
+    m_reconnect->setChecked(v.Reconnect);
+    m_pingServer->setChecked(v.PingServer);
+    m_pingTime->setText(ToQt(v.PingTime));
+    PingEditChanged();
+    m_enableSocks->setChecked(v.EnableSocks);
+    m_socksHost->setText(ToQt(v.SocksHost));
+    m_socksUser->setText(ToQt(v.SocksUser));
+    m_socksPass->setText(ToQt(v.SocksPass));
+    m_socksAuth->setChecked(v.EnableSocksAuth);
+
+    // Channels: the items keep their original index until the focus and selection are set.
+    std::vector<QListWidgetItem*> channelItems;
+    for (const std::string& c : v.Channels)
+        channelItems.push_back(m_channels.list->item(AddSorted(m_channels.list, ToQt(c))));
+    for (int idx : v.HotChannels)
+        if (idx >= 0 && idx < static_cast<int>(channelItems.size()))
+            channelItems[static_cast<size_t>(idx)]->setSelected(true);
+    if (v.ActiveChannel >= 0 && v.ActiveChannel < static_cast<int>(channelItems.size()))
+        m_channels.list->setCurrentItem(channelItems[static_cast<size_t>(v.ActiveChannel)],
+                                        QItemSelectionModel::NoUpdate);
+    m_encoding->setCurrentIndex(v.Encoding >= 0 && v.Encoding < 6 ? v.Encoding : 0);
+    m_autoJoin->setChecked(v.AutoJoin);
+    m_rejoin->setChecked(v.Rejoin);
+
+    for (const std::string& h : v.Highlights)
+        AddSorted(m_highlights.list, ToQt(h));
+    for (const std::string& i : v.Ignores)
+        AddSorted(m_ignores.list, ToQt(i));
+    m_highlightCase->setChecked(v.HighlightCase);
+    m_matchOn->setCurrentIndex(v.HighlightType >= 0 && v.HighlightType < 3 ? v.HighlightType : -1);
+
+    m_perform->setPlainText(MemoText(v.Perform));
+    m_executeBefore->setChecked(v.ExecuteBefore);
+
+    m_saveLog->setChecked(v.SaveLog);
+    m_logServer->setChecked(v.LogServerWindow);
+    m_separateLogs->setChecked(v.SeparateLogs);
+    m_logPath->setText(ToQt(v.LogPath));
+    m_quoteMask->setText(ToQt(v.QuoteMask));
+    m_timeMask->setText(ToQt(v.TimeMask));
+    m_hintDelay->setText(ToQt(v.HintDelay));
+    m_enablePlugin->setChecked(v.EnablePlugin);
+    m_pluginPath->setText(ToQt(v.PluginPath));
+    m_confirmExit->setChecked(v.ConfirmExit);
+    m_allowQuit->setChecked(v.AllowQuitMessage);
+    m_quitMessage->setText(ToQt(v.QuitMessage));
+    m_enableAway->setChecked(v.EnableAutoaway);
+    m_awayTime->setText(ToQt(v.AutoawayTime));
+    AwayEditChanged();
+    m_changeNick->setChecked(v.ChangeNick);
+    m_autoNick->setText(ToQt(v.AutoNick));
+    m_autoaway->setChecked(v.Autoaway);
+    m_awayMsg->setText(ToQt(v.AutoawayMsg));
+
+    m_timestamp->setChecked(v.Timestamp);
+    m_flash->setChecked(v.FlashWindow);
+    m_toTray->setChecked(v.ToTray);
+    m_autoPrivate->setChecked(v.AutoPrivate);
+    m_focusPrivate->setChecked(v.AutoFocusPrivate);
+    m_autoSelection->setChecked(v.AutoSelection);
+    m_showJoinQuit->setChecked(v.ShowJoinQuit);
+    m_showAddress->setChecked(v.ShowAddress);
+    m_giveFocus->setChecked(v.GiveFocus);
+    m_xMinimize->setChecked(v.XMinimize);
+    m_startWithSystem->setChecked(v.StartWithSystem);
+    m_oneInstance->setChecked(v.OneInstance);
+    m_disableDcc->setChecked(v.DisableDCC);
+    m_disableCtcp->setChecked(v.DisableCTCP);
+    m_disablePrivate->setChecked(v.DisablePrivate);
+    m_disableRun->setChecked(v.DisableRun);
+    m_disablePlugins->setChecked(v.DisablePlugins);
+    m_autoGet->setChecked(v.AutoGet);
+
+    // Sounds: remembered, then quiet while the dialog is open.
+    m_enableSound->setChecked(s.EnableSound);
+    m_ignoreRepeat->setChecked(s.IgnoreRepeat);
+    m_opened = OpenOptions(s);
+    UpdatePlayButtons();
+    m_volume->setValue(100 - s.SoundVolume);
+    for (int i = 0; i < kSoundEventCount; ++i)
+        m_events->addItem(ToQt(s.SoundEventNames[static_cast<size_t>(i)]));
+    m_events->setCurrentRow(0);
+    ShowSoundEvent();
+
+    for (const TColorIdx& scheme : s.ColorSchemes)
+        m_schemes->addItem(ToQt(scheme[SlotName]));
+    m_schemes->setCurrentIndex(
+        v.ColorSchemeActive >= 0 && v.ColorSchemeActive < m_schemes->count() ? v.ColorSchemeActive : 0);
+    RedrawPreview();
+}
+
+TOptionsValues TForm12::Collect() const {
+    TOptionsValues v = m_values; // the colour editor state and the fields no control shows
+    v.Nickname = FromQt(m_nick->text());
+    v.Email = FromQt(m_email->text());
+    v.RealName = FromQt(m_realName->text());
+    v.Pass = FromQt(m_pass->text());
+    v.NickServerPass = m_nickServ->isChecked();
+    v.Servers = ListEntries(m_servers.list);
+    v.ActiveServer = m_servers.list->currentRow() < 0 ? 0 : m_servers.list->currentRow();
+    v.AutoConnect = m_autoConnect->isChecked();
+    v.UseSSL = m_ssl->isChecked();
+    v.Reconnect = m_reconnect->isChecked();
+    v.PingServer = m_pingServer->isChecked();
+    v.PingTime = FromQt(m_pingTime->text());
+    v.EnableSocks = m_enableSocks->isChecked();
+    v.SocksHost = FromQt(m_socksHost->text());
+    v.SocksUser = FromQt(m_socksUser->text());
+    v.SocksPass = FromQt(m_socksPass->text());
+    v.EnableSocksAuth = m_socksAuth->isChecked();
+    v.Channels = ListEntries(m_channels.list);
+    v.ActiveChannel = m_channels.list->currentRow() < 0 ? 0 : m_channels.list->currentRow();
+    v.HotChannels.clear();
+    for (int r = 0; r < m_channels.list->count(); ++r)
+        if (m_channels.list->item(r)->isSelected())
+            v.HotChannels.push_back(r);
+    v.Encoding = m_encoding->currentIndex();
+    v.AutoJoin = m_autoJoin->isChecked();
+    v.Rejoin = m_rejoin->isChecked();
+    v.Highlights = ListEntries(m_highlights.list);
+    v.HighlightCase = m_highlightCase->isChecked();
+    v.HighlightType = m_matchOn->currentIndex() < 0 ? m_values.HighlightType : m_matchOn->currentIndex();
+    v.Ignores = ListEntries(m_ignores.list);
+    v.Perform = MemoLines(m_perform->toPlainText());
+    v.ExecuteBefore = m_executeBefore->isChecked();
+    v.ColorSchemeActive = m_schemes->currentIndex() < 0 ? 0 : m_schemes->currentIndex();
+    v.EnableSound = m_enableSound->isChecked();
+    v.IgnoreRepeat = m_ignoreRepeat->isChecked();
+    v.SaveLog = m_saveLog->isChecked();
+    v.LogServerWindow = m_logServer->isChecked();
+    v.SeparateLogs = m_separateLogs->isChecked();
+    v.LogPath = FromQt(m_logPath->text());
+    v.QuoteMask = FromQt(m_quoteMask->text());
+    v.TimeMask = FromQt(m_timeMask->text());
+    v.HintDelay = FromQt(m_hintDelay->text());
+    v.EnablePlugin = m_enablePlugin->isChecked();
+    v.PluginPath = FromQt(m_pluginPath->text());
+    v.ConfirmExit = m_confirmExit->isChecked();
+    v.AllowQuitMessage = m_allowQuit->isChecked();
+    v.QuitMessage = FromQt(m_quitMessage->text());
+    v.EnableAutoaway = m_enableAway->isChecked();
+    v.AutoawayTime = FromQt(m_awayTime->text());
+    v.ChangeNick = m_changeNick->isChecked();
+    v.AutoNick = FromQt(m_autoNick->text());
+    v.Autoaway = m_autoaway->isChecked();
+    v.AutoawayMsg = FromQt(m_awayMsg->text());
+    v.Timestamp = m_timestamp->isChecked();
+    v.FlashWindow = m_flash->isChecked();
+    v.ToTray = m_toTray->isChecked();
+    v.AutoPrivate = m_autoPrivate->isChecked();
+    v.AutoFocusPrivate = m_focusPrivate->isChecked();
+    v.AutoSelection = m_autoSelection->isChecked();
+    v.ShowJoinQuit = m_showJoinQuit->isChecked();
+    v.ShowAddress = m_showAddress->isChecked();
+    v.GiveFocus = m_giveFocus->isChecked();
+    v.XMinimize = m_xMinimize->isChecked();
+    v.StartWithSystem = m_startWithSystem->isChecked();
+    v.OneInstance = m_oneInstance->isChecked();
+    v.DisableDCC = m_disableDcc->isChecked();
+    v.DisableCTCP = m_disableCtcp->isChecked();
+    v.DisablePrivate = m_disablePrivate->isChecked();
+    v.DisableRun = m_disableRun->isChecked();
+    v.DisablePlugins = m_disablePlugins->isChecked();
+    v.AutoGet = m_autoGet->isChecked();
+    return v;
+}
+
+void TForm12::PingEditChanged() {
+    std::string text = FromQt(m_pingTime->text());
+    std::string kept = CaptionNumberEdit(text);
+    if (kept != text) {
+        m_pingTime->setText(ToQt(kept)); // comes back here with the emptied text
+        return;
+    }
+    m_pingServer->setText(ToQt(FillCaption(FromQt(T(50, "Ping server every %s seconds")), kept)));
+}
+
+void TForm12::AwayEditChanged() {
+    std::string text = FromQt(m_awayTime->text());
+    std::string kept = CaptionNumberEdit(text);
+    if (kept != text) {
+        m_awayTime->setText(ToQt(kept));
+        return;
+    }
+    m_enableAway->setText(ToQt(FillCaption(FromQt(T(106, "Enable after %s minutes")), kept)));
+}
+
+void TForm12::ShowSoundEvent() {
+    int row = m_events->currentRow();
+    if (row < 0 || row >= kSoundEventCount)
+        return;
+    const std::string& file = m_client.Settings().SoundFiles[static_cast<size_t>(row)];
+    if (file.empty()) {
+        m_fileButton->setText(T(52, "No Sound"));
+        m_fileButton->setToolTip(PlainToolTip(T(52, "No Sound")));
+    } else {
+        m_fileButton->setText(ToQt(ShortSoundPath(file)).replace('&', "&&"));
+        m_fileButton->setToolTip(PlainToolTip(ToQt(file)));
+    }
+}
+
+void TForm12::SoundFileButton() {
+    int row = m_events->currentRow();
+    if (row < 0 || row >= kSoundEventCount)
+        return;
+    std::string& file = m_client.Settings().SoundFiles[static_cast<size_t>(row)];
+    if (!file.empty()) {
+        m_form.setProperty(kSoundStartProperty, ToQt(file));
+        file.clear();
+    } else {
+        std::string chosen;
+        if (ChooseSoundFile) {
+            chosen = ChooseSoundFile();
+        } else {
+            QString start = m_form.property(kSoundStartProperty).toString();
+            chosen = FromQt(
+                QFileDialog::getOpenFileName(this, QString(), start, "Sound Files (*.mp3 *.ogg *.wav)"));
+        }
+        if (!chosen.empty())
+            file = FromQt(QFileInfo(ToQt(chosen)).absoluteFilePath());
+    }
+    ShowSoundEvent();
+}
+
+void TForm12::VolumeChanged(int position) {
+    TSettings& s = m_client.Settings();
+    s.SoundVolume = 100 - position;
+    m_client.Sounds().SetSoundVolume(s.SoundVolume);
+    if (!m_opening)
+        QToolTip::showText(QCursor::pos(), QString("%1%").arg(s.SoundVolume), m_volume, {}, 1000);
+}
+
+void TForm12::UpdatePlayButtons() {
+    bool library = m_client.Sounds().SoundLibraryLoaded();
+    bool playing = m_client.Sounds().Playing();
+    m_play->setVisible(!playing);
+    m_stop->setVisible(playing);
+    m_play->setEnabled(library);
+    m_stop->setEnabled(library);
+}
+
+const TColorIdx& TForm12::PreviewScheme() const {
+    int i = m_schemes ? m_schemes->currentIndex() : 0;
+    const auto& schemes = m_client.Settings().ColorSchemes;
+    if (i <= 0 || i >= static_cast<int>(schemes.size()))
+        return m_values.EditColors;
+    return schemes[static_cast<size_t>(i)];
+}
+
+void TForm12::RedrawPreview() {
+    if (!m_preview)
+        return;
+    const TColorIdx& scheme = PreviewScheme();
+    QFont font = ToQFont(m_values.EditFont);
+    m_preview->clear();
+    m_preview->setFont(font);
+    m_preview->setPlainText(PreviewText());
+    QPalette p = m_preview->palette();
+    p.setColor(QPalette::Base, ToColor(SchemeColor(scheme, SlotBackground)));
+    m_preview->setPalette(p);
+    m_preview->viewport()->setPalette(p);
+    QString text = m_preview->toPlainText();
+    for (int k = 1; k <= 18; ++k) {
+        QString word = kColorSlots[static_cast<size_t>(k)].editorWord;
+        int at = text.indexOf(word, 0, Qt::CaseSensitive);
+        if (at < 0)
+            continue;
+        QTextCursor c(m_preview->document());
+        c.setPosition(at);
+        c.setPosition(at + static_cast<int>(word.size()), QTextCursor::KeepAnchor);
+        QTextCharFormat f;
+        f.setFont(font);
+        f.setForeground(ToColor(SchemeColor(scheme, k)));
+        if (FromQt(word) == m_hoveredWord)
+            f.setFontUnderline(true);
+        c.setCharFormat(f);
+    }
+}
+
+std::string TForm12::PreviewWordAt(int position) const {
+    QString text = m_preview->toPlainText();
+    auto blank = [&](int i) { return i < 0 || i >= text.size() || text[i] == ' ' || text[i] == '\n'; };
+    if (blank(position))
+        position -= 1; // the right half of a word's last character
+    if (blank(position))
+        return {};
+    int start = position, end = position;
+    while (!blank(start - 1))
+        --start;
+    while (!blank(end + 1))
+        ++end;
+    return FromQt(text.mid(start, end - start + 1));
+}
+
+void TForm12::PreviewHover(int position) {
+    std::string word = position < 0 ? std::string() : PreviewWordAt(position);
+    if (word == m_hoveredWord)
+        return;
+    m_hoveredWord = word;
+    RedrawPreview();
+}
+
+void TForm12::PreviewClick(int position) {
+    m_selectedWord = position < 0 ? std::string() : PreviewWordAt(position);
+    SetGroupCaption();
+}
+
+void TForm12::SetGroupCaption() {
+    QString suffix = m_selectedWord.empty() ? T(22, "Background") : ToQt(m_selectedWord);
+    m_colorsGroup->setTitle(m_colorsCaption + " - " + suffix);
+}
+
+void TForm12::ColorBoxClick(int number) {
+    m_values.ColorsEdited = true;
+    if (m_schemes->currentIndex() != 0) {
+        m_schemes->setCurrentIndex(0);
+        RedrawPreview();
+    }
+    int slot = SlotOfWord(m_selectedWord);
+    if (slot > 0 && m_preview->toPlainText().contains(ToQt(m_selectedWord)))
+        m_values.EditColors[static_cast<size_t>(slot)] = TwoDigits(number);
+    else if (m_selectedWord.empty())
+        m_values.EditColors[SlotBackground] = TwoDigits(number);
+    RedrawPreview();
+}
+
+void TForm12::BitBtn10Click() {
+    if (m_finished)
+        return;
+    m_finished = true;
+    TDialogEffects fx(m_form);
+    if (!ApplyOptions(m_client, Collect(), m_opened, fx))
+        CancelOptions(m_client, m_opened); // nothing applied: the live sound edits go back too
+    m_form.setProperty(kLastPageProperty, m_pages->currentIndex());
+}
+
+void TForm12::BitBtn11Click() {
+    if (m_finished)
+        return;
+    m_finished = true;
+    CancelOptions(m_client, m_opened);
+    m_form.setProperty(kLastPageProperty, m_pages->currentIndex());
+}
+
+void TForm12::accept() {
+    BitBtn10Click();
+    QDialog::done(QDialog::Accepted);
+}
+
+void TForm12::reject() {
+    BitBtn11Click();
+    QDialog::done(QDialog::Rejected);
+}
+
+TOptionsPage NextOptionsPage(TForm1& form) {
+    QVariant last = form.property(kLastPageProperty);
+    int page = last.isValid() ? last.toInt() : 0;
+    if (page < 0 || page > static_cast<int>(TOptionsPage::Security) ||
+        page == static_cast<int>(TOptionsPage::Colors))
+        page = 0;
+    return static_cast<TOptionsPage>(page);
+}
+
+void OpenOptionsDialog(TForm1& form) {
+    OpenOptionsDialog(form, NextOptionsPage(form));
+}
+
+void OpenOptionsDialog(TForm1& form, TOptionsPage page) {
+    TForm12 dialog(form, page, &form);
+    dialog.exec();
+}

@@ -1,0 +1,491 @@
+// The nine pages of the options dialog: their controls, captions and limits.
+#include "config/ui/options_dialog.h"
+#include "config/ui/options_widgets.h"
+
+#include "app/client.h"
+#include "app/shell.h"
+#include "app/single_instance.h"
+#include "app/ui/main_window.h"
+#include "config/generate_name.h"
+#include "config/options_platform.h"
+#include "config/options_rules.h"
+#include "config/text_codec.h"
+#include "config/text_util.h"
+#include "config/ui/language_ui.h"
+#include "notify/sound_events.h"
+#include "protocol/server_link.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QValidator>
+
+using namespace options_widgets;
+
+QCheckBox* TForm12::Check(QWidget* parent, const char* name, int index, const char* english) {
+    auto* c = new QCheckBox(index > 0 ? T(index, english) : QString(english), parent);
+    c->setObjectName(name);
+    return c;
+}
+
+QLineEdit* TForm12::Edit(QWidget* parent, const char* name, int limit) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    if (limit > 0)
+        e->setValidator(new TLengthValidator(limit, e));
+    return e;
+}
+
+QGroupBox* TForm12::Group(QWidget* parent, const char* name, int index, const char* english) {
+    auto* g = new QGroupBox(T(index, english), parent);
+    g->setObjectName(name);
+    return g;
+}
+
+QWidget* TForm12::EditList(QWidget* parent, TEditList& l, const char* name, TListKind kind, int limit,
+                           bool multi) {
+    auto* box = new QWidget(parent);
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    l.kind = kind;
+    l.edit = Edit(box, (std::string(name) + "Edit").c_str(), limit);
+    l.list = new QListWidget(box);
+    l.list->setObjectName((std::string(name) + "List").c_str());
+    l.list->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection
+                                   : QAbstractItemView::SingleSelection);
+    l.list->installEventFilter(this);
+    auto* add = new QToolButton(box);
+    add->setObjectName((std::string(name) + "Add").c_str());
+    add->setText("+");
+    add->setToolTip(PlainToolTip(T(85, "Add")));
+    auto* remove = new QToolButton(box);
+    remove->setObjectName((std::string(name) + "Remove").c_str());
+    remove->setText("-");
+    remove->setToolTip(PlainToolTip(T(86, "Remove")));
+    grid->addWidget(l.edit, 0, 0);
+    grid->addWidget(add, 0, 1);
+    grid->addWidget(remove, 0, 2);
+    grid->addWidget(l.list, 1, 0, 1, 3);
+    TEditList* lp = &l;
+    connect(add, &QToolButton::clicked, this, [this, lp] { AddFromEdit(*lp); });
+    connect(remove, &QToolButton::clicked, this, [this, lp] { RemoveSelected(*lp); });
+    connect(l.edit, &QLineEdit::returnPressed, this, [this, lp] { AddFromEdit(*lp); });
+    connect(l.list, &QListWidget::itemClicked, this,
+            [lp](QListWidgetItem* item) { lp->edit->setText(item->text()); });
+    return box;
+}
+
+void TForm12::BuildConnectPage() {
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+
+    QGroupBox* personal = Group(page, "GroupBoxPersonal", 4, "Personal");
+    auto* pg = new QGridLayout(personal);
+    m_genNick = Check(personal, "CheckBox1", 9, "Nickname");
+    m_genEmail = Check(personal, "CheckBox2", 10, "E-mail");
+    m_genRealName = Check(personal, "CheckBox3", 11, "Real name");
+    m_nickServ = Check(personal, "CheckBoxNickServ", 12, "Password");
+    m_nickServ->setToolTip(PlainToolTip(T(91, "Check this option for NICKSERV identification")));
+    m_nick = Edit(personal, "EditNickname", 32);
+    m_email = Edit(personal, "EditEmail", 50);
+    m_realName = Edit(personal, "EditRealName", 50);
+    m_pass = Edit(personal, "EditPass", 50);
+    m_pass->setEchoMode(QLineEdit::Password);
+    pg->addWidget(m_genNick, 0, 0);
+    pg->addWidget(m_nick, 0, 1);
+    pg->addWidget(m_genEmail, 1, 0);
+    pg->addWidget(m_email, 1, 1);
+    pg->addWidget(m_genRealName, 2, 0);
+    pg->addWidget(m_realName, 2, 1);
+    pg->addWidget(m_nickServ, 3, 0);
+    pg->addWidget(m_pass, 3, 1);
+    connect(m_genNick, &QCheckBox::clicked, this, [this](bool on) {
+        if (on)
+            m_nick->setText(ToQt(GeneratedNickname()));
+    });
+    connect(m_genEmail, &QCheckBox::clicked, this, [this](bool on) {
+        if (on)
+            m_email->setText(ToQt(GeneratedEmail()));
+    });
+    connect(m_genRealName, &QCheckBox::clicked, this, [this](bool on) {
+        if (on)
+            m_realName->setText(ToQt(GeneratedRealName()));
+    });
+
+    QGroupBox* servers = Group(page, "GroupBoxServers", 5, "Servers");
+    auto* sv = new QVBoxLayout(servers);
+    auto* example = new QLabel(servers);
+    example->setObjectName("LabelServerExample");
+    example->setTextFormat(Qt::PlainText);
+    example->setText(T(13, "Server:port, e.g. irc.example.net:6667"));
+    sv->addWidget(example);
+    sv->addWidget(EditList(servers, m_servers, "Server", TListKind::Server, 200, false));
+    auto* row = new QHBoxLayout;
+    m_autoConnect = Check(servers, "CheckBoxAutoConnect", 15, "Auto connect on startup");
+    m_ssl = Check(servers, "CheckBoxSSL", 0, "SSL");
+    row->addWidget(m_autoConnect);
+    row->addWidget(m_ssl);
+    sv->addLayout(row);
+    m_reconnect = Check(servers, "CheckBoxReconnect", 40, "Reconnect on disconnection");
+    sv->addWidget(m_reconnect);
+    auto* ping = new QHBoxLayout;
+    m_pingServer = Check(servers, "CheckBoxPing", 0, "");
+    m_pingTime = Edit(servers, "EditPingTime", 3);
+    m_pingTime->setMaximumWidth(50);
+    ping->addWidget(m_pingServer);
+    ping->addWidget(m_pingTime);
+    ping->addStretch();
+    sv->addLayout(ping);
+    connect(m_pingTime, &QLineEdit::textChanged, this, &TForm12::PingEditChanged);
+
+    QGroupBox* socks = Group(page, "GroupBoxSocks", 47, "SOCKS5 Proxy");
+    auto* sg = new QGridLayout(socks);
+    m_enableSocks = Check(socks, "CheckBoxSocks", 48, "Use proxy (host:port)");
+    m_socksHost = Edit(socks, "EditSocksHost", 200);
+    auto* user = new QLabel(T(75, "Username"), socks);
+    user->setTextFormat(Qt::PlainText);
+    m_socksUser = Edit(socks, "EditSocksUser", 200);
+    auto* pass = new QLabel(T(76, "Password"), socks);
+    pass->setTextFormat(Qt::PlainText);
+    m_socksPass = Edit(socks, "EditSocksPass", 200);
+    m_socksPass->setEchoMode(QLineEdit::Password);
+    m_socksAuth = Check(socks, "CheckBoxSocksAuth", 49, "Perform user/pass authentication");
+    sg->addWidget(m_enableSocks, 0, 0);
+    sg->addWidget(m_socksHost, 0, 1);
+    sg->addWidget(user, 1, 0);
+    sg->addWidget(m_socksUser, 1, 1);
+    sg->addWidget(pass, 2, 0);
+    sg->addWidget(m_socksPass, 2, 1);
+    sg->addWidget(m_socksAuth, 3, 0, 1, 2);
+
+    v->addWidget(personal);
+    v->addWidget(servers, 1);
+    v->addWidget(socks);
+    m_pages->addTab(page, T(78, "Connect"));
+}
+
+void TForm12::BuildChannelsPage() {
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+    QGroupBox* channels = Group(page, "GroupBoxChannels", 6, "Channels");
+    auto* cv = new QVBoxLayout(channels);
+    auto* label = new QLabel(T(16, "Channel [key]"), channels);
+    label->setTextFormat(Qt::PlainText);
+    cv->addWidget(label);
+    cv->addWidget(EditList(channels, m_channels, "Channel", TListKind::Channel, 200, true));
+    v->addWidget(channels, 1);
+    auto* enc = new QHBoxLayout;
+    auto* encLabel = new QLabel(T(46, "Encoding"), page);
+    encLabel->setTextFormat(Qt::PlainText);
+    m_encoding = new QComboBox(page);
+    m_encoding->setObjectName("ComboBoxEncoding");
+    m_encoding->addItems({"PLAIN", "CP866", "KOI8-R", "MAC", "ISO-8859_5", "UTF-8"});
+    enc->addWidget(encLabel);
+    enc->addWidget(m_encoding);
+    enc->addStretch();
+    v->addLayout(enc);
+    m_autoJoin = Check(page, "CheckBoxAutoJoin", 18, "Auto join selected channels on connect");
+    m_rejoin = Check(page, "CheckBoxRejoin", 19, "Rejoin channel when kicked from it");
+    v->addWidget(m_autoJoin);
+    v->addWidget(m_rejoin);
+    m_pages->addTab(page, T(79, "Channels"));
+}
+
+void TForm12::BuildIrcPage() {
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+    QGroupBox* hl = Group(page, "GroupBoxHighlight", 25, "Highlight");
+    auto* hv = new QVBoxLayout(hl);
+    hv->addWidget(EditList(hl, m_highlights, "Highlight", TListKind::Plain, 200, false));
+    m_highlightCase = Check(hl, "CheckBoxHighlightCase", 26, "Case sensitive highlighting");
+    hv->addWidget(m_highlightCase);
+    auto* match = new QHBoxLayout;
+    auto* matchLabel = new QLabel(T(31, "Match on"), hl);
+    matchLabel->setTextFormat(Qt::PlainText);
+    m_matchOn = new QComboBox(hl);
+    m_matchOn->setObjectName("ComboBoxMatchOn");
+    m_matchOn->addItems({T(27, "Message Only"), T(28, "Nick and Message"), T(29, "Nickname Only")});
+    match->addWidget(matchLabel);
+    match->addWidget(m_matchOn);
+    match->addStretch();
+    hv->addLayout(match);
+    QGroupBox* ig = Group(page, "GroupBoxIgnore", 45, "Ignore List");
+    auto* iv = new QVBoxLayout(ig);
+    iv->addWidget(EditList(ig, m_ignores, "Ignore", TListKind::Plain, 200, false));
+    v->addWidget(hl);
+    v->addWidget(ig);
+    m_pages->addTab(page, T(80, "IRC"));
+}
+
+void TForm12::BuildPerformPage() {
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+    QGroupBox* g = Group(page, "GroupBoxPerform", 77, "On connect perform these commands");
+    auto* gv = new QVBoxLayout(g);
+    m_perform = new QPlainTextEdit(g);
+    m_perform->setObjectName("MemoPerform");
+    m_perform->setFont(QFont("Courier New"));
+    m_perform->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_perform->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    gv->addWidget(m_perform);
+    v->addWidget(g, 1);
+    m_executeBefore =
+        Check(page, "CheckBoxExecuteBefore", 30, "Execute these commands before automatic join on channels");
+    v->addWidget(m_executeBefore);
+    m_pages->addTab(page, T(81, "Perform"));
+}
+
+void TForm12::BuildColorsPage() {
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+    m_colorsGroup = Group(page, "GroupBoxColors", 8, "Colors");
+    m_colorsCaption = m_colorsGroup->title();
+    auto* gv = new QVBoxLayout(m_colorsGroup);
+    m_preview = new QTextEdit(m_colorsGroup);
+    m_preview->setObjectName("RichEdit1");
+    m_preview->setReadOnly(true);
+    m_preview->setAcceptRichText(false);
+    m_preview->setLineWrapMode(QTextEdit::NoWrap);
+    m_preview->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_preview->viewport()->setMouseTracking(true);
+    m_preview->viewport()->installEventFilter(this);
+    m_preview->setMinimumHeight(130);
+    gv->addWidget(m_preview, 1);
+    auto* boxes = new QHBoxLayout;
+    boxes->setSpacing(2);
+    for (int n = 0; n < 16; ++n) {
+        QColor c = ToColor(PaletteRgb(n));
+        if (n == 7)
+            c = QColor(255, 128, 0);
+        else if (n == 14)
+            c = QColor(96, 96, 96);
+        boxes->addWidget(new TColorBox(
+            n, c, [this](int number) { ColorBoxClick(number); }, m_colorsGroup));
+    }
+    boxes->addStretch();
+    gv->addLayout(boxes);
+    auto* row = new QHBoxLayout;
+    auto* schemeLabel = new QLabel(T(89, "Colors scheme"), m_colorsGroup);
+    schemeLabel->setTextFormat(Qt::PlainText);
+    m_schemes = new QComboBox(m_colorsGroup);
+    m_schemes->setObjectName("ComboBox2");
+    auto* fonts = new QPushButton(T(21, "Fonts"), m_colorsGroup);
+    fonts->setObjectName("Button1");
+    row->addWidget(schemeLabel);
+    row->addWidget(m_schemes, 1);
+    row->addWidget(fonts);
+    gv->addLayout(row);
+    v->addWidget(m_colorsGroup);
+    connect(m_schemes, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_opening)
+            return;
+        m_values.ColorsEdited = true;
+        RedrawPreview();
+    });
+    connect(fonts, &QPushButton::clicked, this, [this] {
+        QFont f = ToQFont(m_values.EditFont);
+        bool ok = false;
+        if (ChooseFont)
+            ok = ChooseFont(f);
+        else
+            f = QFontDialog::getFont(&ok, f, this);
+        if (!ok)
+            return;
+        m_values.EditFont = FromQFont(f, m_values.EditFont.Charset);
+        m_values.ColorsEdited = true;
+        RedrawPreview();
+    });
+    m_pages->addTab(page, T(82, "Colors"));
+}
+
+void TForm12::BuildSoundsPage() {
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+    QGroupBox* g = Group(page, "GroupBoxSounds", 51, "Available events");
+    auto* gl = new QGridLayout(g);
+    m_volume = new QSlider(Qt::Vertical, g);
+    m_volume->setObjectName("TrackBar1");
+    m_volume->setRange(0, 100);
+    m_volume->setInvertedAppearance(true);
+    m_events = new QListWidget(g);
+    m_events->setObjectName("ListBox5");
+    m_fileButton = new QPushButton(g);
+    m_fileButton->setObjectName("Button2");
+    m_play = new QToolButton(g);
+    m_play->setObjectName("BitBtn9");
+    m_play->setText(QString::fromUtf8("\u25B6"));
+    m_stop = new QToolButton(g);
+    m_stop->setObjectName("BitBtn12");
+    m_stop->setText(QString::fromUtf8("\u25A0"));
+    gl->addWidget(m_volume, 0, 0, 2, 1);
+    gl->addWidget(m_events, 0, 1, 1, 3);
+    gl->addWidget(m_fileButton, 1, 1);
+    gl->addWidget(m_play, 1, 2);
+    gl->addWidget(m_stop, 1, 3);
+    v->addWidget(g, 1);
+    m_enableSound = Check(page, "CheckBoxEnableSound", 53, "Enable sound events");
+    m_ignoreRepeat = Check(page, "CheckBoxIgnoreRepeat", 54, "Ignore repeated sound request");
+    v->addWidget(m_enableSound);
+    v->addWidget(m_ignoreRepeat);
+    connect(m_events, &QListWidget::currentRowChanged, this, [this] { ShowSoundEvent(); });
+    connect(m_events, &QListWidget::itemDoubleClicked, this, [this] { SoundFileButton(); });
+    connect(m_fileButton, &QPushButton::clicked, this, &TForm12::SoundFileButton);
+    connect(m_volume, &QSlider::valueChanged, this, &TForm12::VolumeChanged);
+    connect(m_play, &QToolButton::clicked, this, [this] {
+        int row = m_events->currentRow();
+        if (row >= 0 && row < kSoundEventCount)
+            m_client.Sounds().PlaySoundFile(m_client.Settings().SoundFiles[static_cast<size_t>(row)]);
+        UpdatePlayButtons();
+    });
+    connect(m_stop, &QToolButton::clicked, this, [this] {
+        m_client.Sounds().StopSound();
+        UpdatePlayButtons();
+    });
+    m_pages->addTab(page, T(83, "Sounds"));
+}
+
+void TForm12::BuildOtherPage() {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    auto label = [](const QString& text, QWidget* parent) {
+        auto* l = new QLabel(text, parent);
+        l->setTextFormat(Qt::PlainText);
+        return l;
+    };
+
+    QGroupBox* logs = Group(page, "GroupBoxLogs", 97, "Logs");
+    auto* lv = new QGridLayout(logs);
+    m_saveLog = Check(logs, "CheckBoxSaveLog", 20, "Save log file");
+    m_logServer = Check(logs, "CheckBoxLogServer", 37, "Log server window messages too");
+    m_separateLogs = Check(logs, "CheckBoxSeparateLogs", 94, "Separate logs");
+    QCheckBox* logDir = Check(logs, "CheckBoxLogDir", 95, "Log directory");
+    m_logPath = Edit(logs, "EditLogPath", 0);
+    lv->addWidget(m_saveLog, 0, 0, 1, 2);
+    lv->addWidget(m_logServer, 1, 0, 1, 2);
+    lv->addWidget(m_separateLogs, 2, 0, 1, 2);
+    lv->addWidget(logDir, 3, 0);
+    lv->addWidget(m_logPath, 3, 1);
+
+    QGroupBox* masks = Group(page, "GroupBoxMasks", 98, "Mask / Delay");
+    auto* mv = new QGridLayout(masks);
+    m_quoteMask = Edit(masks, "EditQuoteMask", 28);
+    m_timeMask = Edit(masks, "EditTimeMask", 28);
+    m_hintDelay = Edit(masks, "EditHintDelay", 2);
+    mv->addWidget(label(T(88, "Quote mask (on Shift+Click)"), masks), 0, 0);
+    mv->addWidget(m_quoteMask, 0, 1);
+    mv->addWidget(label(T(87, "Message timestamp mask"), masks), 1, 0);
+    mv->addWidget(m_timeMask, 1, 1);
+    mv->addWidget(label(T(90, "Popup message delay in seconds"), masks), 2, 0);
+    mv->addWidget(m_hintDelay, 2, 1);
+
+    QGroupBox* plugins = Group(page, "GroupBoxPlugins", 99, "Plugins");
+    auto* pv = new QGridLayout(plugins);
+    m_enablePlugin = Check(plugins, "CheckBoxEnablePlugin", 92, "Allow plugin(s) on startup");
+    QCheckBox* pluginDir = Check(plugins, "CheckBoxPluginDir", 96, "Plugin directory");
+    m_pluginPath = Edit(plugins, "EditPluginPath", 0);
+    pv->addWidget(m_enablePlugin, 0, 0, 1, 2);
+    pv->addWidget(pluginDir, 1, 0);
+    pv->addWidget(m_pluginPath, 1, 1);
+
+    QGroupBox* exitGroup = Group(page, "GroupBoxExit", 100, "Exit");
+    auto* ev = new QGridLayout(exitGroup);
+    m_confirmExit = Check(exitGroup, "CheckBoxConfirmExit", 36, "Confirm exit");
+    m_allowQuit = Check(exitGroup, "CheckBoxAllowQuit", 93, "Post quit message on exit");
+    m_quitMessage = Edit(exitGroup, "EditQuitMessage", 200);
+    ev->addWidget(m_confirmExit, 0, 0, 1, 2);
+    ev->addWidget(m_allowQuit, 1, 0);
+    ev->addWidget(m_quitMessage, 1, 1);
+
+    QGroupBox* away = Group(page, "GroupBoxAway", 105, "Autoaway if no activity");
+    auto* av = new QGridLayout(away);
+    m_enableAway = Check(away, "CheckBoxEnableAway", 0, "");
+    m_awayTime = Edit(away, "EditAwayTime", 3);
+    m_changeNick = Check(away, "CheckBoxChangeNick", 107, "Change nickname");
+    m_autoNick = Edit(away, "EditAutoNick", 32);
+    m_autoaway = Check(away, "CheckBoxAutoaway", 108, "Perform /AWAY");
+    m_awayMsg = Edit(away, "EditAwayMsg", 300);
+    av->addWidget(m_enableAway, 0, 0);
+    av->addWidget(m_awayTime, 0, 1);
+    av->addWidget(m_changeNick, 1, 0);
+    av->addWidget(m_autoNick, 1, 1);
+    av->addWidget(m_autoaway, 2, 0);
+    av->addWidget(m_awayMsg, 2, 1);
+    connect(m_awayTime, &QLineEdit::textChanged, this, &TForm12::AwayEditChanged);
+
+    grid->addWidget(logs, 0, 0);
+    grid->addWidget(masks, 0, 1);
+    grid->addWidget(plugins, 1, 0);
+    grid->addWidget(exitGroup, 1, 1);
+    grid->addWidget(away, 2, 0, 1, 2);
+    m_pages->addTab(page, T(84, "Other"));
+}
+
+void TForm12::BuildMiscPage() {
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+    QGroupBox* g = Group(page, "GroupBoxMisc", 101, "Misc");
+    auto* gv = new QVBoxLayout(g);
+    m_timestamp = Check(g, "CheckBoxTimestamp", 23, "Print message timestamp");
+    m_flash = Check(g, "CheckBoxFlash", 24, "Flash application window on message");
+    m_toTray = Check(g, "CheckBoxToTray", 35, "Minimize window to tray");
+    m_autoPrivate = Check(g, "CheckBoxAutoPrivate", 38, "Autocreate incoming private window");
+    m_focusPrivate = Check(g, "CheckBoxFocusPrivate", 109, "Bring new private window to front");
+    m_autoSelection = Check(g, "CheckBoxAutoSelection", 41, "Autocopy selected text");
+    m_showJoinQuit = Check(g, "CheckBoxShowJoinQuit", 42, "Join/Part/Quit messages in server window");
+    m_showAddress = Check(g, "CheckBoxShowAddress", 43, "Show user address on join and quit");
+    m_giveFocus = Check(g, "CheckBoxGiveFocus", 44, "Always give focus to text input line");
+    m_xMinimize = Check(g, "CheckBoxXMinimize", 102, "Minimize to tray on [X] button press");
+    m_startWithSystem = Check(g, "CheckBoxStartWithSystem", 103, "Run Quorvel at system startup");
+    m_oneInstance = Check(g, "CheckBoxOneInstance", 104, "Allow only one Quorvel instance loaded");
+    for (QCheckBox* c :
+         {m_timestamp, m_flash, m_toTray, m_autoPrivate, m_focusPrivate, m_autoSelection, m_showJoinQuit,
+          m_showAddress, m_giveFocus, m_xMinimize, m_startWithSystem, m_oneInstance})
+        gv->addWidget(c);
+    v->addWidget(g);
+    v->addStretch();
+    m_pages->addTab(page, T(101, "Misc"));
+}
+
+void TForm12::BuildSecurityPage() {
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+    QGroupBox* g = Group(page, "GroupBoxSecurity", 115, "Security");
+    auto* gv = new QVBoxLayout(g);
+    m_disableDcc = Check(g, "CheckBoxDisableDCC", 110, "Disable DCC");
+    m_disableCtcp = Check(g, "CheckBoxDisableCTCP", 111, "Disable CTCP");
+    m_disablePrivate = Check(g, "CheckBoxDisablePrivate", 112, "Disable Private Chats");
+    m_disableRun = Check(g, "CheckBoxDisableRun", 113, "Disable /RUN command");
+    m_disablePlugins = Check(g, "CheckBoxDisablePlugins", 114, "Disable plugins");
+    m_autoGet = Check(g, "CheckBoxAutoGet", 39, "Automatically get incoming files");
+    for (QCheckBox* c :
+         {m_disableDcc, m_disableCtcp, m_disablePrivate, m_disableRun, m_disablePlugins, m_autoGet})
+        gv->addWidget(c);
+    v->addWidget(g);
+    v->addStretch();
+    m_pages->addTab(page, T(115, "Security"));
+}

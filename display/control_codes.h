@@ -1,0 +1,34 @@
+#pragma once
+// The IRC control codes: bold 0x02, colour 0x03, plain 0x0F, reverse 0x16, underline 0x1F.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr char kCodeBold = 0x02;
+inline constexpr char kCodeColor = 0x03;
+inline constexpr char kCodePlain = 0x0F;
+inline constexpr char kCodeReverse = 0x16;
+inline constexpr char kCodeUnderline = 0x1F;
+
+struct TCharAttributes {
+    int8_t Foreground = -1; // palette index as written (0..98); -1 not set
+    int8_t Background = -1;
+    bool Bold = false;
+    bool Reverse = false;
+    bool Underline = false;
+    bool Coloured = false; // a colour code with a number is in force
+    bool Plain = false;
+    bool operator==(const TCharAttributes&) const = default;
+};
+
+// One element per character of the parsed text plus one for the line break after it.
+using TLineAttributes = std::vector<TCharAttributes>;
+
+// Removes the control codes from a line and records the attributes in force for each character
+// that remains. Other bytes below 0x20 are dropped without effect. Example:
+//   "a\x02" "b\x03" "04,05c\x03" ",d"  ->  "abc,d"
+//   a: defaults; b: Bold; c: Bold, Coloured, Foreground 4, Background 5;
+//   ',' and d: Bold, Foreground 4, Background 5, Coloured off (the bare colour code ended colouring
+//   and the comma after it is text); the final element equals d's.
+std::string ParseControlCodes(std::string_view text, TLineAttributes& attributes);

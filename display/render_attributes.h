@@ -1,0 +1,23 @@
+#pragma once
+// Paints the attributes recorded by ParseControlCodes onto the line just added to a view.
+#include "display/control_codes.h"
+#include "display/output_view.h"
+
+struct TRenderContext {
+    TFontStyle Style;                 // the view's font style
+    TRgb SchemeBackground = 0xFFFFFF; // the scheme's background slot
+    TRgb SchemeText = 0x000000;       // the scheme's Text slot
+    TRgb Base = 0x000000;             // the line's own colour, as inserted
+};
+
+// The format the line was inserted with: base colour, the view's background, the view's style.
+TCharFormat InsertedFormat(const TRenderContext& ctx);
+
+// The format one character ends up with.
+TCharFormat FormatOfAttributes(const TCharAttributes& a, const TRenderContext& ctx);
+
+// Formats the characters from lineStart on, one per element of attributes. Runs of equal formats
+// are set in one call and characters that keep the inserted format are not touched, so the cost is
+// proportional to the line's length, never to what the view already holds.
+void RenderAttributes(IOutputView& view, int lineStart, const TLineAttributes& attributes,
+                      const TRenderContext& ctx);

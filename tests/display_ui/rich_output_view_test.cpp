@@ -1,0 +1,236 @@
+#include "display/output_pipeline.h"
+#include "display/palette.h"
+#include "display/ui/rich_output_view.h"
+#include "support/fake_host.h"
+#include "support/test_client.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+QColor Qt(TRgb c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
+
+// The character format at a position of the document.
+QTextCharFormat FormatAt(TMyRichEdit& v, int pos) {
+    v.Flush();
+    QTextCursor c(v.document());
+    c.setPosition(pos);
+    c.setPosition(pos + 1, QTextCursor::KeepAnchor);
+    return c.charFormat();
+}
+
+// A client whose windows are real output views.
+class UiHost : public FakeHost {
+public:
+    std::unique_ptr<IOutputView> CreateOutputView() override {
+        auto v = std::make_unique<TMyRichEdit>();
+        v->resize(600, 300);
+        Rich.push_back(v.get());
+        return v;
+    }
+    std::vector<TMyRichEdit*> Rich;
+};
+
+class RichViewTest : public ::testing::Test {
+protected:
+    UiHost host;
+    TClient client{host};
+    void SetUp() override {
+        client.CreateServerWindow();
+        client.Link().SetTestSink([](const std::string&) { return true; });
+        client.Settings().FStyle = "[....]";
+    }
+    TMyRichEdit& Server() { return *host.Rich.at(0); }
+};
+
+TEST_F(RichViewTest, ColouredLineReadsBackPerCharacter) {
+    client.Output().ShowLine("localhost", ":02:a\x03" "4,5b\x02" "c\x1f" "d\x16");
+    TMyRichEdit& v = Server();
+    ASSERT_EQ(v.Text(), "abcd\n");
+    EXPECT_EQ(FormatAt(v, 0).foreground().color(), Qt(kPalette[2]));
+    EXPECT_FALSE(FormatAt(v, 0).hasProperty(QTextFormat::BackgroundBrush));
+    EXPECT_EQ(FormatAt(v, 1).foreground().color(), Qt(kPalette[4]));
+    EXPECT_EQ(FormatAt(v, 1).background().color(), Qt(kPalette[5]));
+    EXPECT_EQ(FormatAt(v, 1).fontWeight(), QFont::Normal);
+    EXPECT_EQ(FormatAt(v, 2).fontWeight(), QFont::Bold);
+    EXPECT_TRUE(FormatAt(v, 3).fontUnderline());
+    EXPECT_EQ(FormatAt(v, 3).fontWeight(), QFont::Bold);
+}
+
+TEST_F(RichViewTest, PositionsStayRightAcrossFlushes) {
+    TMyRichEdit& v = Server();
+    TCharFormat red;
+    red.Foreground = kPalette[4];
+    v.AppendLine("first", TCharFormat{});
+    v.Flush();
+    EXPECT_EQ(v.Length(), 6);
+    v.AppendLine("second", TCharFormat{});
+    v.AppendLine("\xcf\xf0\xe8\xe2\xe5\xf2", TCharFormat{}); // Cyrillic, one character per byte
+    EXPECT_EQ(v.Length(), 6 + 7 + 7);
+    // One range across the flushed line, a pending line and into the next.
+    v.FormatRange(3, 8, red);
+    v.Flush();
+    EXPECT_EQ(v.Length(), 20);
+    EXPECT_EQ(FormatAt(v, 2).foreground().color(), Qt(0));
+    for (int p = 3; p < 11; ++p)
+        EXPECT_EQ(FormatAt(v, p).foreground().color(), Qt(kPalette[4])) << p;
+    EXPECT_EQ(FormatAt(v, 11).foreground().color(), Qt(0));
+    EXPECT_EQ(v.document()->blockCount(), 4);
+    EXPECT_EQ(v.document()->findBlockByNumber(2).text(), QString::fromUtf8("Привет"));
+}
+
+TEST_F(RichViewTest, LineBreaksInsideATextDoNotShiftPositions) {
+    TMyRichEdit& v = Server();
+    v.AppendLine("a\rb\nc", TCharFormat{});
+    EXPECT_EQ(v.Length(), 6);
+    EXPECT_EQ(v.Text(), "a b c\n");
+}
+
+TEST_F(RichViewTest, TextLimitCutsWhatDoesNotFit) {
+    TMyRichEdit& v = Server();
+    v.SetTextLimit(10);
+    v.AppendLine("12345", TCharFormat{});
+    v.AppendLine("abcdefgh", TCharFormat{});
+    v.AppendLine("more", TCharFormat{});
+    EXPECT_EQ(v.Length(), 10);
+    EXPECT_EQ(v.Text(), "12345\nabcd");
+}
+
+TEST_F(RichViewTest, ClearDropsCollectedLinesToo) {
+    TMyRichEdit& v = Server();
+    v.AppendLine("flushed", TCharFormat{});
+    v.Flush();
+    v.AppendLine("pending", TCharFormat{});
+    v.Clear();
+    EXPECT_EQ(v.Length(), 0);
+    EXPECT_EQ(v.Text(), "");
+    v.AppendLine("fresh", TCharFormat{});
+    EXPECT_EQ(v.Text(), "fresh\n");
+}
+
+TEST_F(RichViewTest, LinesAppearWithoutAnExplicitFlush) {
+    TMyRichEdit& v = Server();
+    v.AppendLine("later", TCharFormat{});
+    EXPECT_EQ(v.document()->characterCount(), 1);
+    QEventLoop loop;
+    QTimer::singleShot(TMyRichEdit::kMaxFlushDelayMs + 100, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(v.document()->toPlainText(), "later\n");
+}
+
+TEST_F(RichViewTest, SelectionIsHiddenWithoutFocus) {
+    TMyRichEdit& v = Server();
+    v.AppendLine("select me", TCharFormat{});
+    v.Flush();
+    QTextCursor c(v.document());
+    c.setPosition(0);
+    c.setPosition(6, QTextCursor::KeepAnchor);
+    v.setTextCursor(c);
+    int changes = 0;
+    QObject::connect(&v, &QPlainTextEdit::selectionChanged, [&] { ++changes; });
+
+    QFocusEvent out(QEvent::FocusOut, ::Qt::OtherFocusReason);
+    QApplication::sendEvent(&v, &out);
+    EXPECT_FALSE(v.textCursor().hasSelection());
+    EXPECT_EQ(v.Selection().selectedText(), "select");
+
+    QFocusEvent in(QEvent::FocusIn, ::Qt::OtherFocusReason);
+    QApplication::sendEvent(&v, &in);
+    EXPECT_EQ(v.textCursor().selectedText(), "select");
+    EXPECT_EQ(changes, 0);
+
+    v.SetShowSelectionUnfocused(true);
+    QApplication::sendEvent(&v, &out);
+    EXPECT_EQ(v.textCursor().selectedText(), "select");
+}
+
+TEST_F(RichViewTest, ScrollBarReportsThumbAndEndOfScroll) {
+    TMyRichEdit& v = Server();
+    std::vector<std::pair<TScrollCode, int>> seen;
+    v.OnVerticalScroll = [&](TScrollCode code, int pos) { seen.emplace_back(code, pos); };
+    for (int i = 0; i < 100; ++i)
+        v.AppendLine("line", TCharFormat{});
+    v.Flush();
+    QScrollBar* bar = v.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 10);
+    emit bar->sliderMoved(7);
+    emit bar->sliderReleased();
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], std::make_pair(TScrollCode::ThumbTrack, 7));
+    EXPECT_EQ(seen[1].first, TScrollCode::ThumbPosition);
+    EXPECT_EQ(seen[2].first, TScrollCode::EndScroll);
+}
+
+TEST_F(RichViewTest, PipelineKeepsTheNewestLineInSightUnlessTheThumbIsHeldUp) {
+    TMyRichEdit& v = Server();
+    v.show();
+    for (int i = 0; i < 200; ++i)
+        client.Output().ShowLine("localhost", ":01:line " + std::to_string(i));
+    v.Flush();
+    QApplication::processEvents();
+    QScrollBar* bar = v.verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    // The user pulls the thumb up: new lines leave the view where it is.
+    bar->setValue(20);
+    emit bar->sliderMoved(40);
+    emit bar->sliderMoved(20);
+    ASSERT_TRUE(client.Output().ThumbDraggedUp);
+    for (int i = 0; i < 50; ++i)
+        client.Output().ShowLine("localhost", ":01:more " + std::to_string(i));
+    v.Flush();
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), 20);
+
+    // Releasing it restores auto-scroll for the next line.
+    emit bar->sliderReleased();
+    client.Output().ShowLine("localhost", ":01:last");
+    v.Flush();
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST_F(RichViewTest, AppendingLeavesTheUserSelectionAlone) {
+    TMyRichEdit& v = Server();
+    client.Output().ShowLine("localhost", ":01:keep this");
+    v.Flush();
+    QTextCursor c(v.document());
+    c.setPosition(0);
+    c.setPosition(4, QTextCursor::KeepAnchor);
+    v.setTextCursor(c);
+    for (int i = 0; i < 5; ++i)
+        client.Output().ShowLine("localhost", ":01:next");
+    v.Flush();
+    EXPECT_EQ(v.textCursor().selectedText(), "keep");
+}
+
+} // namespace
+
+namespace {
+
+// More distinct formats than one batch holds: the batch moves into the document on the way and
+// every character still ends up with its own colour.
+TEST_F(RichViewTest, ManyDistinctFormatsInOneBatch) {
+    TMyRichEdit& v = Server();
+    for (int i = 0; i < 300; ++i) {
+        const int start = v.Length();
+        TCharFormat f;
+        f.Foreground = static_cast<TRgb>(i + 1);
+        v.AppendLine("ab", TCharFormat{});
+        v.FormatRange(start + 1, 1, f);
+    }
+    v.Flush();
+    ASSERT_EQ(v.Length(), 900);
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_EQ(FormatAt(v, i * 3).foreground().color(), Qt(0)) << i;
+        EXPECT_EQ(FormatAt(v, i * 3 + 1).foreground().color(), Qt(static_cast<TRgb>(i + 1))) << i;
+    }
+}
+
+} // namespace
