@@ -71,6 +71,8 @@ TPopupItem* TPopupManager::ShowPopup(const std::string& title, const std::string
                                      int kind) {
     if (!m_factory || FloodBoundReached())
         return nullptr;
+    if (!m_fixedDisplayTime)
+        UpdateDisplayTime();
     TPopupContent content;
     content.Title = BlankIfEmpty(title);
     content.Text = BlankIfEmpty(CutPopupText(text));

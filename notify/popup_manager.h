@@ -40,9 +40,14 @@ public:
     bool Layered = true;
     int FadeStepMs = 50;
 
-    // DisplayTime from HintDelay (kept within 1..99 s); run at start and when the options close.
+    // DisplayTime from HintDelay (kept within 1..99 s). Each new popup reads it again, so a value
+    // changed in the options dialog holds from the next popup on.
     void UpdateDisplayTime();
-    void SetDisplayTime(int ms) { m_displayTime = ms; }
+    // A fixed display time in place of HintDelay (0: until closed).
+    void SetDisplayTime(int ms) {
+        m_displayTime = ms;
+        m_fixedDisplayTime = true;
+    }
     int DisplayTime() const { return m_displayTime; }
     int DefaultHeight() const { return m_defaultHeight; }
 
@@ -70,6 +75,7 @@ private:
     TViewFactory m_factory;
     std::vector<TPopupItem*> m_popups; // owned; freed with deleteLater when they close
     int m_displayTime = 7000;
+    bool m_fixedDisplayTime = false;
     int m_defaultHeight = kPopupMinHeight;
     qint64 m_floodWindowStart = -1;
     int m_floodCount = 0;

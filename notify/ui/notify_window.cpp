@@ -23,14 +23,10 @@
 #include <QUrl>
 #include <QWindowStateChangeEvent>
 
-// The resources live in a static library: nothing else would pull them into the program.
-static void InitResources() { Q_INIT_RESOURCE(resources); }
-
 namespace {
 
 // The program's icon; a drawn stand-in when the picture cannot be loaded.
 QIcon LoadProgramIcon() {
-    InitResources();
     QIcon icon(QStringLiteral(":/quorvel.svg"));
     if (!icon.isNull() && !icon.pixmap(16, 16).isNull())
         return icon;

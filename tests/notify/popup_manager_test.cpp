@@ -127,6 +127,17 @@ TEST_F(PopupTest, FadeInShowFadeOut) {
     EXPECT_EQ(Log->Destroyed, 1);
 }
 
+TEST_F(PopupTest, AChangedHintDelayHoldsFromTheNextPopup) {
+    c.client.Settings().HintDelay = 3;
+    TPopupItem* first = Show();
+    c.client.Settings().HintDelay = 12; // the options dialog closed with a new value
+    TPopupItem* second = Show();
+    StepTo(first, PopupShown);
+    StepTo(second, PopupShown);
+    EXPECT_EQ(first->TimerInterval(), 3000);
+    EXPECT_EQ(second->TimerInterval(), 12000);
+}
+
 TEST_F(PopupTest, ATimerOfAnotherPhaseIsIgnored) {
     TPopupItem* p = Show();
     p->OnTimer(3);
