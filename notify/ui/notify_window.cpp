@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 #include <QWindowStateChangeEvent>
@@ -49,6 +50,13 @@ QIcon MakeBlankIcon() {
 }
 
 } // namespace
+
+QString TrayToolTip(const QString& caption) {
+    const QString tip = caption.left(63);
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    return QStringLiteral("<qt>") + tip.toHtmlEscaped() + QStringLiteral("</qt>");
+}
 
 TNotifyWindow::TNotifyWindow(TForm1& form) : QObject(&form), m_form(form), m_icon(LoadProgramIcon()), m_blank(MakeBlankIcon()) {
     setObjectName(QStringLiteral("NotifyWindow"));
@@ -166,7 +174,7 @@ void TNotifyWindow::WireHooks() {
     };
     h.UpdateTrayIcon = [this](bool blank) {
         m_tray->setIcon(blank ? m_blank : m_icon);
-        m_tray->setToolTip(m_form.windowTitle().left(63));
+        m_tray->setToolTip(TrayToolTip(m_form.windowTitle()));
     };
     h.DeleteTrayIcon = [this] { m_tray->hide(); };
     h.HideTaskbarWindow = [this] { m_form.hide(); };
@@ -218,7 +226,11 @@ bool TNotifyWindow::eventFilter(QObject* watched, QEvent* event) {
                 if (m_form.isMinimized())
                     m_form.Client().WindowModes().MinimizeToTray();
             });
-        } else if ((old & Qt::WindowMaximized) && !m_form.isMaximized() && !m_form.isFullScreen()) {
+        } else if (m_form.isMaximized()) {
+            m_wasMaximized = true;
+        } else if (m_wasMaximized && (old & Qt::WindowMaximized) && !m_form.isFullScreen()) {
+            // Once per restore: the platform may confirm the new state with a second event.
+            m_wasMaximized = false;
             const QSize before = m_form.normalGeometry().size();
             QTimer::singleShot(0, &m_form, [this, before] {
                 if (!m_form.isMaximized() && !m_form.isMinimized())

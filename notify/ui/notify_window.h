@@ -3,11 +3,16 @@
 // and the main window's events that the modes react to (minimise, activation, the close button).
 #include <QIcon>
 #include <QObject>
+#include <QString>
 
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
 class TForm1;
+
+// The tray tooltip for a window caption: its first 63 characters, never read as markup (the
+// caption holds channel and nick names from the server).
+QString TrayToolTip(const QString& caption);
 
 class TNotifyWindow : public QObject {
     Q_OBJECT
@@ -34,4 +39,5 @@ private:
     QMenu* m_trayMenu = nullptr;
     QAction* m_onTop = nullptr;
     bool m_inStateChange = false;
+    bool m_wasMaximized = false;
 };

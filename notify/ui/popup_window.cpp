@@ -42,6 +42,7 @@ TPopUp::TPopUp(const TPopupContent& content)
     setObjectName(QStringLiteral("PopUp"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_QuitOnClose, false);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
     resize(151, 36);

@@ -18,6 +18,7 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QtTest/qtestspontaneevent.h>
 #include <QCloseEvent>
 #include <QTimer>
@@ -318,4 +319,14 @@ TEST(NotifyUi, AlwaysOnTopCheckFollowsASwitchOff) {
     f.form->SwitchOffAlwaysOnTop(); // a file transfer window opens
     emit f.form->ViewMenu()->aboutToShow();
     EXPECT_FALSE(f.Action("AlwaysOnTop1")->isChecked());
+}
+
+TEST(NotifyUi, TrayToolTipIsTheCaptionAsPlainText) {
+    EXPECT_EQ(TrayToolTip("#chan - Quorvel"), "#chan - Quorvel");
+    EXPECT_EQ(TrayToolTip(QString(100, 'x')), QString(63, 'x'));
+    // A channel named with markup shows its name, not the markup's effect.
+    const QString tip = TrayToolTip("<b>#evil</b> - Quorvel");
+    QTextDocument doc;
+    doc.setHtml(tip);
+    EXPECT_EQ(doc.toPlainText(), "<b>#evil</b> - Quorvel");
 }

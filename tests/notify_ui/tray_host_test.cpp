@@ -4,9 +4,11 @@
 #include "app/client.h"
 #include "app/ui/main_window.h"
 #include "notify/ui/notify_window.h"
+#include "notify/popup_manager.h"
 #include "notify/window_modes.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -83,6 +85,20 @@ TEST(TrayHostChild, Run) {
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(tray->isVisible());
     EXPECT_EQ(tray->toolTip(), form->windowTitle().left(63));
+
+    // A window that closes while the main window hides in the tray must not end the program.
+    int lastClosed = 0;
+    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [&lastClosed] { ++lastClosed; });
+    {
+        QDialog box;
+        box.show();
+        Wait([&] { return box.isVisible(); }, 1000);
+        box.close();
+    }
+    form->ShowPopup("bob", "hi", "", 0);
+    form->Client().Popups().CloseAllPopups();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lastClosed, 0);
 
     // Blinking alternates the program's icon with the empty one.
     modes.SetTimerIntervals(20, 20);
