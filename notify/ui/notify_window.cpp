@@ -64,6 +64,11 @@ TNotifyWindow::TNotifyWindow(TForm1& form) : QObject(&form), m_form(form), m_ico
     WireHooks();
     BuildViewMenu();
     form.installEventFilter(this);
+    // The main window frees its logic before its children: from then on its events are not ours.
+    connect(&form.Client(), &QObject::destroyed, this, [this] {
+        m_alive = false;
+        m_form.removeEventFilter(this);
+    });
 }
 
 void TNotifyWindow::BuildTray() {
@@ -211,7 +216,7 @@ void TNotifyWindow::WireHooks() {
 }
 
 bool TNotifyWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != &m_form)
+    if (watched != &m_form || !m_alive)
         return false;
     TWindowModes& modes = m_form.Client().WindowModes();
     switch (event->type()) {
@@ -223,7 +228,7 @@ bool TNotifyWindow::eventFilter(QObject* watched, QEvent* event) {
         if (m_form.isMinimized()) {
             // After the minimise has finished: showMinimized() shows the window again last.
             QTimer::singleShot(0, this, [this] {
-                if (m_form.isMinimized())
+                if (m_alive && m_form.isMinimized())
                     m_form.Client().WindowModes().MinimizeToTray();
             });
         } else if (m_form.isMaximized()) {

@@ -40,4 +40,5 @@ private:
     QAction* m_onTop = nullptr;
     bool m_inStateChange = false;
     bool m_wasMaximized = false;
+    bool m_alive = true;
 };
