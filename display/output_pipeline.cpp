@@ -262,7 +262,17 @@ void TOutputPipeline::SendLine(IOutputView& V, const std::string& L) {
     if (!StartsWith(L, "PRIVMSG ") && !StartsWith(L, "NOTICE "))
         return;
     std::string W, T;
-    m_client.Dispatcher().DispatchServerLine(":" + s.Nickname + "!" + s.Nickname + "@" + s.Email + " " + L, W, T);
+    {
+        auto& dispatcher = m_client.Dispatcher();
+        const bool wasEchoing = dispatcher.Echoing;
+        dispatcher.Echoing = true;
+        struct Restore {
+            TDispatcher& d;
+            bool v;
+            ~Restore() { d.Echoing = v; }
+        } restore{dispatcher, wasEchoing};
+        dispatcher.DispatchServerLine(":" + s.Nickname + "!" + s.Nickname + "@" + s.Email + " " + L, W, T);
+    }
     if (T.empty())
         return;
     auto& windows = m_client.Windows();

@@ -27,6 +27,9 @@ public:
     std::function<void(int ms)> PauseHook;
 
     TDispatchPairs DispatchPairs;
+    // Set while the user's own outgoing message is dispatched as its echo: what it shows is the
+    // user's own request, so it is not answered.
+    bool Echoing = false;
     TIrcMessage Message;
 
 private:

@@ -242,24 +242,25 @@ void HandlePrivmsg(TDispatchContext& c) {
         // The argument goes back verbatim; the link's line writer removes CR, LF and NUL from it.
         std::string argument = CtcpArgument(p.Message, 6);
         c.Text = ctcpTag + "PING";
-        client.Link().WriteLine("NOTICE " + p.Nick + " :\x01PING " + argument + "\x01");
+        if (!client.Dispatcher().Echoing)
+            client.Link().WriteLine("NOTICE " + p.Nick + " :\x01PING " + argument + "\x01");
         state.LastCtcpTime = QDateTime::currentDateTime();
         SwapPrivateSound(client, SndCtcpRequest);
     } else if (IsCtcpExact(upper, "FINGER")) {
         c.Text = ctcpTag + "FINGER";
-        if (GuardAllows(client))
+        if (GuardAllows(client) && !client.Dispatcher().Echoing)
             client.Link().WriteLine("NOTICE " + p.Nick + " :\x01" "FINGER Don't finger me!\x01");
         state.LastCtcpTime = QDateTime::currentDateTime();
         SwapPrivateSound(client, SndCtcpRequest);
     } else if (IsCtcpExact(upper, "VERSION")) {
         c.Text = ctcpTag + "VERSION";
-        if (GuardAllows(client))
+        if (GuardAllows(client) && !client.Dispatcher().Echoing)
             client.Link().WriteLine("NOTICE " + p.Nick + " :\x01VERSION " + kProgramTitle + "\x01");
         state.LastCtcpTime = QDateTime::currentDateTime();
         SwapPrivateSound(client, SndCtcpRequest);
     } else if (IsCtcpExact(upper, "TIME")) {
         c.Text = ctcpTag + "TIME";
-        if (GuardAllows(client))
+        if (GuardAllows(client) && !client.Dispatcher().Echoing)
             client.Link().WriteLine("NOTICE " + p.Nick + " :\x01TIME " + FormatDateTime(QDateTime::currentDateTime()) +
                                     "\x01");
         state.LastCtcpTime = QDateTime::currentDateTime();

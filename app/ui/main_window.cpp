@@ -5,6 +5,7 @@
 #include "transfer/transfers.h"
 #include "app/shell.h"
 #include "config/settings_store.h"
+#include "plugins/plugins.h"
 #include "app/single_instance.h"
 #include "app/ui/about_box.h"
 #include "config/ui/language_ui.h"
@@ -30,27 +31,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-namespace {
-
-// The input line: Enter submits, everything else edits.
-class TInputMemo : public QPlainTextEdit {
-public:
-    std::function<void()> Submit;
-    using QPlainTextEdit::QPlainTextEdit;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override {
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & Qt::ControlModifier)) {
-            if (Submit)
-                Submit();
-            return;
-        }
-        QPlainTextEdit::keyPressEvent(e);
-    }
-};
-
-} // namespace
-
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     // The icons live in the widget library, a static one: its resources need an explicit start.
     Q_INIT_RESOURCE(resources);
@@ -65,12 +45,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     layout->setSpacing(0);
     m_tabArea = new QVBoxLayout();
     m_tabArea->setContentsMargins(0, 0, 0, 0);
-    auto* input = new TInputMemo(central);
+    // Its keys (Enter, history, formatting codes, paste) are handled by the input subsystem.
+    auto* input = new QPlainTextEdit(central);
     input->setObjectName("Memo2");
     input->setFixedHeight(input->fontMetrics().lineSpacing() + 12);
     input->setLineWrapMode(QPlainTextEdit::NoWrap);
     input->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    input->Submit = [this] { SubmitInput(); };
     m_input = input;
     layout->addLayout(m_tabArea, 1);
     layout->addWidget(m_input);
@@ -111,6 +91,8 @@ void TForm1::SaveSettings() {
     s.Top = r.y();
     s.Width = r.width();
     s.Height = r.height();
+    // The plugins still loaded are the ones to switch on again next time.
+    s.LastBots = m_client->Plugins().TickedCaptions();
     TSaveContext ctx;
     const auto& st = m_client->State();
     ctx.away = st.AwayActive || st.ManualAway;
@@ -200,12 +182,6 @@ void TForm1::InstallSubsystems() {
     InstallNotifyUi(*this);
     InstallPluginsUi(*this);
     InstallShellUi(*this);
-}
-
-void TForm1::SubmitInput() {
-    std::string line = FromQt(m_input->toPlainText());
-    m_input->clear();
-    m_client->Commands().SubmitInputLine(line);
 }
 
 std::unique_ptr<IOutputView> TForm1::CreateOutputView() {

@@ -79,7 +79,6 @@ private:
     void InstallSubsystems();
     void ApplyLoadedSettings();
     void SaveSettings();
-    void SubmitInput();
 
     std::unique_ptr<TClient> m_client;
     std::unique_ptr<TShell> m_shell;

@@ -24,6 +24,8 @@ protected:
     void SetUp() override {
         client().Settings().Servers = {"irc.test:6667"};
         client().Settings().Nickname = "me";
+        // Server lines arrive only over a standing connection; typed and performed lines need it.
+        state().Connected = true;
         t.client.Windows().SetCaption(0, "irc.test");
         client().Output().ShowLineTap = [this](const std::string& w, const std::string& text) {
             shown.push_back({w, text});

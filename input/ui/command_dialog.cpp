@@ -1,0 +1,78 @@
+#include "input/ui/command_dialog.h"
+
+#include "app/client.h"
+#include "app/host.h"
+#include "config/text_codec.h"
+#include "display/window_manager.h"
+#include "input/command_processor.h"
+#include "input/command_templates.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+TForm2::TForm2(TClient& client, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_client(client) {
+    setObjectName("Form2");
+    auto* layout = new QVBoxLayout(this);
+    m_label1 = new QLabel(this);
+    m_label1->setObjectName("Label1");
+    m_label1->setWordWrap(true);
+    m_label1->setMinimumHeight(m_label1->fontMetrics().lineSpacing() * 2);
+    m_label2 = new QLabel(this);
+    m_label2->setObjectName("Label2");
+    m_edit = new QLineEdit(this);
+    m_edit->setObjectName("Edit1");
+    m_ok = new QPushButton(this);
+    m_ok->setObjectName("BitBtn1");
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(this);
+    m_cancel->setObjectName("BitBtn2");
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    layout->addWidget(m_label1);
+    layout->addWidget(m_label2);
+    layout->addWidget(m_edit);
+    layout->addLayout(buttons);
+    setFixedSize(376, 125);
+    connect(m_ok, &QPushButton::clicked, this, &TForm2::BitBtn1Click);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    FormCreate();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TForm2::FormCreate() {
+    setWindowTitle(ToQt(m_client.Text("Cmd", 1, "Command processor")));
+    m_ok->setText(ToQt(m_client.Text("Cmd", 2, "OK")));
+    m_cancel->setText(ToQt(m_client.Text("Cmd", 3, "Cancel")));
+    auto& commands = m_client.Commands();
+    commands.CommandInput.clear();
+    int index = commands.CommandIndex >= 0 && commands.CommandIndex < kCommandTemplateCount ? commands.CommandIndex : 0;
+    const auto& row = CommandTemplates[static_cast<size_t>(index)];
+    m_label1->setText(ToQt(m_client.Text("Cmd", 4 + index, row.Description)));
+    m_label2->setText(ToQt(row.Syntax));
+}
+
+void TForm2::BitBtn1Click() {
+    auto& commands = m_client.Commands();
+    commands.CommandInput = CommandDialogInput(FromQt(m_edit->text()), commands.CommandIndex, m_client.ActiveWindowName);
+    accept();
+}
+
+void OpenCommandDialog(TClient& client, QWidget* parent) {
+    auto* dialog = new TForm2(client, parent);
+    if (dialog->exec() == QDialog::Accepted) {
+        auto& commands = client.Commands();
+        commands.ExecuteCommandLine("/" + commands.ExpandCommandTemplate(commands.CommandInput));
+    }
+    delete dialog;
+    if (client.WindowManager().CanRefocusInput())
+        client.WindowManager().FocusInputLine();
+}

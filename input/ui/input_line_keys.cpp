@@ -1,0 +1,206 @@
+#include "input/ui/input_line_keys.h"
+
+#include "app/client.h"
+#include "app/ui/main_window.h"
+#include "config/text_codec.h"
+#include "display/palette.h"
+#include "display/window_manager.h"
+#include "input/command_processor.h"
+#include "input/input_line_edit.h"
+#include "input/keyboard_layout.h"
+#include "input/ui/multiline_sender.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+
+void InsertAtCaret(QPlainTextEdit* edit, const std::string& text) {
+    QTextCursor c = edit->textCursor();
+    c.insertText(ToQt(text));
+    edit->setTextCursor(c);
+}
+
+void SetTextCaretAtEnd(QPlainTextEdit* edit, const std::string& text) {
+    edit->setPlainText(ToQt(text));
+    QTextCursor c = edit->textCursor();
+    c.movePosition(QTextCursor::End);
+    edit->setTextCursor(c);
+}
+
+void ApplyInputLineLook(TForm1& form) {
+    QPlainTextEdit* edit = form.InputLine();
+    const TSettings& s = form.Client().Settings();
+    const TViewFont vf = OutputFontOf(s);
+    QFont font(ToQt(vf.Name));
+    font.setPointSize(vf.Size > 0 ? vf.Size : 9);
+    font.setBold(vf.Style.Bold);
+    font.setItalic(vf.Style.Italic);
+    font.setUnderline(vf.Style.Underline);
+    font.setStrikeOut(vf.Style.StrikeOut);
+    edit->setFont(font);
+    auto rgb = [](TRgb c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); };
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Base, rgb(ColorOf(s.ActiveColors, SlotBackground)));
+    p.setColor(QPalette::Text, rgb(ColorOf(s.ActiveColors, SlotText)));
+    edit->setPalette(p);
+}
+
+namespace {
+
+TShiftState ShiftOf(Qt::KeyboardModifiers m) {
+    TShiftState s = 0;
+    if (m & Qt::ShiftModifier)
+        s |= ssShift;
+    if (m & Qt::ControlModifier)
+        s |= ssCtrl;
+    if (m & Qt::AltModifier)
+        s |= ssAlt;
+    if (m & Qt::MetaModifier)
+        s |= ssMeta;
+    return s;
+}
+
+bool IsPasteKey(const QKeyEvent* e) {
+    TShiftState s = ShiftOf(e->modifiers());
+    return (e->key() == Qt::Key_V && s == ssCtrl) || (e->key() == Qt::Key_Insert && s == ssShift);
+}
+
+} // namespace
+
+TInputLineKeys::TInputLineKeys(TForm1& form) : QObject(&form), m_form(form) {
+    form.InputLine()->installEventFilter(this);
+    form.InputLine()->viewport()->installEventFilter(this);
+}
+
+bool TInputLineKeys::eventFilter(QObject* watched, QEvent* event) {
+    QPlainTextEdit* edit = m_form.InputLine();
+    if (watched == edit->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        Memo2DblClick();
+        return true;
+    }
+    if (watched != edit)
+        return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The field's own editing shortcuts (Ctrl+K deletes to the line end on some desktops) must not
+        // hide the main window's menu shortcuts; the keys handled below keep theirs.
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_K && (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            k->ignore();
+            return true;
+        }
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress)
+        return Memo2KeyDown(static_cast<QKeyEvent*>(event));
+    return false;
+}
+
+bool TInputLineKeys::Memo2KeyDown(QKeyEvent* e) {
+    TClient& client = m_form.Client();
+    QPlainTextEdit* edit = m_form.InputLine();
+    const int key = e->key();
+    const TShiftState shift = ShiftOf(e->modifiers());
+
+    if (key == Qt::Key_Escape) {
+        if (!edit->toPlainText().isEmpty()) {
+            edit->clear();
+        } else if (client.Settings().ESCMinimize) {
+            client.CloseToTrayRequest = true;
+            m_form.showMinimized();
+            client.CloseToTrayRequest = false;
+        }
+        return true;
+    }
+    if (key == Qt::Key_X && (shift & ssCtrl) && (shift & ssShift)) {
+        QTextCursor c = edit->textCursor();
+        if (c.hasSelection()) {
+            c.insertText(ToQt(ConvertKeyboardLayout(FromQt(c.selectedText()))));
+        } else {
+            edit->setPlainText(ToQt(ConvertKeyboardLayout(FromQt(edit->toPlainText()))));
+        }
+        SetTextCaretAtEnd(edit, StripTrailingLineBreaks(FromQt(edit->toPlainText())));
+        return true;
+    }
+    if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && (shift & ssShift)) {
+        ScrollActiveView(key == Qt::Key_PageUp);
+        return true;
+    }
+
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const bool paste = IsPasteKey(e);
+    if (!client.State().Connected)
+        return enter || paste; // no line breaks and no paste while disconnected
+
+    auto& commands = client.Commands();
+    if (enter) {
+        commands.SubmitInputLine(shift);
+        return true;
+    }
+    if (key == Qt::Key_Up) {
+        if (auto line = commands.HistoryUp())
+            SetTextCaretAtEnd(edit, StripTrailingLineBreaks(*line));
+        return true;
+    }
+    if (key == Qt::Key_Down) {
+        edit->clear();
+        commands.HistoryDown();
+        return true;
+    }
+    if (shift == ssCtrl) {
+        const char* code = nullptr;
+        switch (key) {
+        case Qt::Key_B: code = "\x02"; break;
+        case Qt::Key_O: code = "\x0F"; break;
+        case Qt::Key_R: code = "\x16"; break;
+        case Qt::Key_U: code = "\x1F"; break;
+        default: break;
+        }
+        if (code) {
+            InsertAtCaret(edit, code);
+            return true;
+        }
+    }
+    if (paste) {
+        PasteIntoInputLine();
+        return true;
+    }
+    return false;
+}
+
+void TInputLineKeys::ScrollActiveView(bool up) {
+    TClient& client = m_form.Client();
+    if (client.Windows().Count() == 0)
+        return;
+    auto* area = dynamic_cast<QAbstractScrollArea*>(client.Windows().Active().OutputView.get());
+    if (!area)
+        return;
+    area->verticalScrollBar()->triggerAction(up ? QAbstractSlider::SliderPageStepSub
+                                                : QAbstractSlider::SliderPageStepAdd);
+}
+
+void TInputLineKeys::PasteIntoInputLine() {
+    TClient& client = m_form.Client();
+    QPlainTextEdit* edit = m_form.InputLine();
+    if (!edit->hasFocus() || !client.State().Connected)
+        return;
+    QTextCursor c = edit->textCursor();
+    std::string clip = NormalizeLineBreaks(FromQt(QGuiApplication::clipboard()->text()));
+    TPasteResult r = ::PasteIntoInputLine(FromQt(edit->toPlainText()), c.selectionStart(),
+                                          c.selectionEnd() - c.selectionStart(), clip, client.Settings());
+    if (r.Kind == TPasteResult::SingleLine) {
+        edit->setPlainText(ToQt(r.Text));
+        QTextCursor nc = edit->textCursor();
+        nc.setPosition(r.Caret);
+        edit->setTextCursor(nc);
+        return;
+    }
+    edit->clear();
+    if (r.Kind == TPasteResult::MultiLine)
+        OpenMultilineSender(client, &m_form, r.Lines);
+}
+
+void TInputLineKeys::Memo2DblClick() { OpenMultilineSender(m_form.Client(), &m_form, {}); }
