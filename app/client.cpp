@@ -5,7 +5,9 @@
 #include "display/output_pipeline.h"
 #include "display/window_manager.h"
 #include "input/command_processor.h"
+#include "notify/popup_manager.h"
 #include "notify/sound_events.h"
+#include "notify/window_modes.h"
 #include "plugins/plugins.h"
 #include "protocol/dispatcher.h"
 #include "protocol/server_link.h"
@@ -17,7 +19,8 @@ TClient::TClient(IHost& host)
       m_dispatcher(std::make_unique<TDispatcher>(*this)), m_link(std::make_unique<TServerLink>(*this)),
       m_commands(std::make_unique<TCommandProcessor>(*this)), m_transfers(std::make_unique<TTransfers>(*this)),
       m_sounds(std::make_unique<TSoundEvents>(*this)), m_plugins(std::make_unique<TPlugins>(*this)),
-      m_windowManager(std::make_unique<TWindowManager>(*this)) {}
+      m_windowManager(std::make_unique<TWindowManager>(*this)), m_popups(std::make_unique<TPopupManager>(*this)),
+      m_windowModes(std::make_unique<TWindowModes>(*this)) {}
 
 TClient::~TClient() = default;
 

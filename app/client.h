@@ -21,6 +21,8 @@ class TTransfers;
 class TSoundEvents;
 class TPlugins;
 class TWindowManager;
+class TPopupManager;
+class TWindowModes;
 
 class TClient : public QObject {
     Q_OBJECT
@@ -43,6 +45,8 @@ public:
     TSoundEvents& Sounds() { return *m_sounds; }
     TPlugins& Plugins() { return *m_plugins; }
     TWindowManager& WindowManager() { return *m_windowManager; }
+    TPopupManager& Popups() { return *m_popups; }
+    TWindowModes& WindowModes() { return *m_windowModes; }
 
     // Window state shared by the Parts.
     std::string ActiveWindowName;
@@ -77,4 +81,6 @@ private:
     std::unique_ptr<TSoundEvents> m_sounds;
     std::unique_ptr<TPlugins> m_plugins;
     std::unique_ptr<TWindowManager> m_windowManager;
+    std::unique_ptr<TPopupManager> m_popups;
+    std::unique_ptr<TWindowModes> m_windowModes;
 };

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include "display/ui/rich_output_view.h"
 #include "input/command_processor.h"
+#include "notify/popup_manager.h"
+#include "notify/window_modes.h"
 #include "protocol/ui/idle_time.h"
 
 #include <QAction>
@@ -116,6 +118,7 @@ void TForm1::FinishStartup() {
 }
 
 void TForm1::ShowFromOtherInstance() {
+    RestoreFromTray();
     if (isMinimized())
         showNormal();
     show();
@@ -191,6 +194,12 @@ std::string TForm1::InputLineText() const { return FromQt(m_input->toPlainText()
 void TForm1::SetInputLineText(const std::string& text) { m_input->setPlainText(ToQt(text)); }
 void TForm1::FocusInputLine() { m_input->setFocus(); }
 bool TForm1::IsForeground() const { return isActiveWindow(); }
+bool TForm1::InTray() const { return m_client && m_client->WindowModes().InTray(); }
+void TForm1::RestoreFromTray() { m_client->WindowModes().RestoreFromTray(); }
+void TForm1::ShowPopup(const std::string& title, const std::string& text, const std::string& timeMask, int kind) {
+    m_client->Popups().ShowPopup(title, text, timeMask, kind);
+}
+void TForm1::StartTrayBlinking() { m_client->WindowModes().StartTrayBlinking(); }
 void TForm1::ProcessEvents() { QApplication::processEvents(); }
 
 TAnswer TForm1::Ask(const std::string& caption, const std::string& text, TQuestionKind kind) {

@@ -41,11 +41,12 @@ public:
     void SetInputLineText(const std::string& text) override;
     void FocusInputLine() override;
     bool IsForeground() const override;
-    bool InTray() const override { return false; }
+    bool InTray() const override;
+    void RestoreFromTray() override;
     void ProcessEvents() override;
     TAnswer Ask(const std::string& caption, const std::string& text, TQuestionKind kind) override;
-    void ShowPopup(const std::string&, const std::string&, const std::string&, int) override {}
-    void StartTrayBlinking() override {}
+    void ShowPopup(const std::string& title, const std::string& text, const std::string& timeMask, int kind) override;
+    void StartTrayBlinking() override;
     QString SaveFileDialog(const QString& fileName) override;
     bool SendWindowExists() const override;
     void SwitchOffAlwaysOnTop() override;
