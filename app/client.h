@@ -53,7 +53,6 @@ public:
     // The nickname or channel the last context menu was opened for.
     std::string MenuNick;
     // True only while a minimise asked for by Esc or the close button is under way.
-    bool CloseToTrayRequest = false;
     int PendingFocusIndex = 0;
     qint64 SelectingSince = -1;
 

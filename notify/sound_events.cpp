@@ -1,5 +1,8 @@
 #include "notify/sound_events.h"
 
+#include "app/client.h"
+#include "notify/window_modes.h"
+
 void TSoundEvents::RaiseSoundEvent(int event) {
     if (event >= 0 && event < kSoundEventCount)
         m_pending[event] = true;
@@ -11,7 +14,10 @@ void TSoundEvents::ClearSoundEvent(int event) {
 }
 
 void TSoundEvents::ProcessSoundEvents() {
-    // Playback arrives with the sound library adapter; until then pending events are just cleared.
+    // "Window flashing" starts the taskbar flash only when the window is not in front and not in
+    // the tray. Playback arrives with the sound library adapter; until then events are cleared.
+    if (m_pending[SndWindowFlashing])
+        m_client.WindowModes().WindowFlashing();
     m_pending.fill(false);
 }
 

@@ -1,6 +1,7 @@
 #include "input/ui/input_line_keys.h"
 
 #include "app/client.h"
+#include "notify/window_modes.h"
 #include "app/ui/main_window.h"
 #include "config/text_codec.h"
 #include "display/palette.h"
@@ -109,9 +110,8 @@ bool TInputLineKeys::Memo2KeyDown(QKeyEvent* e) {
         if (!edit->toPlainText().isEmpty()) {
             edit->clear();
         } else if (client.Settings().ESCMinimize) {
-            client.CloseToTrayRequest = true;
-            m_form.showMinimized();
-            client.CloseToTrayRequest = false;
+            // Minimises as the close button does: into the tray with XMinimize.
+            client.WindowModes().MinimizeForCloseRequest();
         }
         return true;
     }

@@ -1,3 +1,4 @@
+#include "notify/window_modes.h"
 #include "config/settings.h"
 #include "display/ui/user_list_view.h"
 #include "display/palette.h"
@@ -113,7 +114,7 @@ TEST_F(InputUiTest, EscOnAnEmptyLineMinimizesWhenAsked) {
     EXPECT_FALSE(form->isMinimized());
     Key(Qt::Key_Escape);
     EXPECT_TRUE(form->isMinimized());
-    EXPECT_FALSE(Client().CloseToTrayRequest);
+    EXPECT_FALSE(Client().WindowModes().CloseToTrayRequest());
 }
 
 TEST_F(InputUiTest, ShiftPageKeysScrollTheActiveView) {
