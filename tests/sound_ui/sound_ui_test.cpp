@@ -1,0 +1,68 @@
+// "Enable Sound" and "Sound Setup" in the real main window, over SDL's disk audio driver.
+#include "app/client.h"
+#include "app/ui/main_window.h"
+#include "notify/sound_events.h"
+
+#include <QAction>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+struct Form {
+    QTemporaryDir home;
+    std::unique_ptr<TForm1> form;
+    explicit Form(const char* driver) {
+        qputenv("QUORVEL_HOME", home.path().toUtf8());
+        qputenv("SDL_AUDIODRIVER", driver);
+        qputenv("SDL_DISKAUDIOFILE", (home.path() + "/out.raw").toUtf8());
+        form = std::make_unique<TForm1>();
+    }
+    ~Form() {
+        form.reset();
+        qunsetenv("QUORVEL_HOME");
+        qunsetenv("SDL_AUDIODRIVER");
+    }
+    TClient& Client() { return form->Client(); }
+    QAction* Action(const char* name) { return form->findChild<QAction*>(name); }
+};
+} // namespace
+
+TEST(SoundUi, EnableSoundTogglesTheSettingAndStopsThePlayingSound) {
+    Form f("disk");
+    ASSERT_TRUE(f.Client().Sounds().SoundLibraryLoaded());
+    QAction* enable = f.Action("EnableSound1");
+    QAction* setup = f.Action("SoundSetup1");
+    ASSERT_TRUE(enable && setup);
+    EXPECT_EQ(enable->shortcut(), QKeySequence(Qt::ALT | Qt::Key_S));
+    EXPECT_TRUE(setup->isEnabled());
+
+    QString wav = f.home.path() + "/long.wav";
+    ASSERT_EQ(QProcess::execute("sox", {"-q", "-n", "-r", "44100", wav, "synth", "3", "sine", "440"}), 0);
+    f.Client().Settings().EnableSound = false;
+    enable->trigger();
+    EXPECT_TRUE(f.Client().Settings().EnableSound);
+    EXPECT_TRUE(enable->isChecked());
+    f.Client().Sounds().PlaySoundFile(wav.toStdString());
+    ASSERT_TRUE(f.Client().Sounds().Playing());
+    enable->trigger();
+    EXPECT_FALSE(f.Client().Settings().EnableSound);
+    EXPECT_FALSE(f.Client().Sounds().Playing());
+
+    // A right click on the toolbar button toggles it too.
+    auto* button = f.form->findChild<QToolButton*>("SoundSetupButton");
+    ASSERT_TRUE(button);
+    emit button->customContextMenuRequested({});
+    EXPECT_TRUE(f.Client().Settings().EnableSound);
+}
+
+TEST(SoundUi, WithoutAudioOutputTheSoundSetupIsDisabled) {
+    Form f("no-such-driver");
+    EXPECT_FALSE(f.Client().Sounds().SoundLibraryLoaded());
+    EXPECT_FALSE(f.Action("SoundSetup1")->isEnabled());
+    EXPECT_FALSE(f.form->findChild<QToolButton*>("SoundSetupButton")->isEnabled());
+}
