@@ -110,7 +110,8 @@ bool TSoundLibrary::PlayModule(const QByteArray& bytes, int volume, int fadeMs) 
     m_music = music;
     Mix_VolumeMusic(MixVolume(volume));
     m_current = ++m_nextGeneration;
-    if (Mix_FadeInMusic(music, 1, std::max(0, fadeMs)) != 0) {
+    // The tune repeats until it is stopped.
+    if (Mix_FadeInMusic(music, -1, std::max(0, fadeMs)) != 0) {
         m_current = 0;
         Mix_FreeMusic(music);
         m_music = nullptr;

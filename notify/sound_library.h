@@ -25,7 +25,7 @@ public:
 
     // Starts a sound file (WAV, OGG, MP3) from its start; false when it cannot be opened.
     bool PlayFile(const QString& path, int volume);
-    // Starts a music module held in memory; the volume starts at 0 and rises to `volume` over fadeMs.
+    // Starts a music module held in memory, repeating; the volume rises from 0 to `volume` over fadeMs.
     bool PlayModule(const QByteArray& bytes, int volume, int fadeMs);
     // Fades the music out over fadeMs (0 = at once) without releasing it.
     void FadeOutModule(int fadeMs);

@@ -2,6 +2,7 @@
 
 #include "app/client.h"
 #include "app/shell.h"
+#include "app/ui/about_box.h"
 #include "app/ui/main_window.h"
 #include "config/ui/options_dialog.h"
 #include "notify/sound_events.h"
@@ -87,4 +88,27 @@ void InstallSoundUi(TForm1& form) {
     bool loaded = sounds.SoundLibraryLoaded();
     setup->setEnabled(loaded);
     button->setEnabled(loaded);
+}
+
+void RunAboutBox(TForm1& form, TForm4& box) {
+    TClient& client = form.Client();
+    TSoundEvents& sounds = client.Sounds();
+    const bool remembered = client.Settings().EnableSound;
+    // Failures of the tune are not worth a word: the box shows without it.
+    auto startTune = [&client, &sounds] {
+        client.Settings().EnableSound = false;
+        sounds.PlayChipTune();
+    };
+    if (client.Settings().ChipTune)
+        startTune();
+    box.PictureClicked = [&sounds, startTune] {
+        if (sounds.Playing())
+            sounds.StopChipTune();
+        else
+            startTune();
+    };
+    box.exec();
+    box.PictureClicked = nullptr;
+    sounds.StopChipTune();
+    client.Settings().EnableSound = remembered;
 }

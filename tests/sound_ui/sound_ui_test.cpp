@@ -1,12 +1,16 @@
 // "Enable Sound" and "Sound Setup" in the real main window, over SDL's disk audio driver.
 #include "app/client.h"
 #include "app/ui/main_window.h"
+#include "app/ui/about_box.h"
 #include "notify/sound_events.h"
+#include "notify/ui/sound_ui.h"
 
 #include <QAction>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -65,4 +69,38 @@ TEST(SoundUi, WithoutAudioOutputTheSoundSetupIsDisabled) {
     EXPECT_FALSE(f.Client().Sounds().SoundLibraryLoaded());
     EXPECT_FALSE(f.Action("SoundSetup1")->isEnabled());
     EXPECT_FALSE(f.form->findChild<QToolButton*>("SoundSetupButton")->isEnabled());
+}
+
+TEST(SoundUi, AboutBoxPlaysTheTuneAndKeepsEventSoundsOff) {
+    Form f("disk");
+    auto& s = f.Client().Settings();
+    auto& sounds = f.Client().Sounds();
+    s.EnableSound = true;
+    s.ChipTune = true;
+    QString wav = f.home.path() + "/join.wav";
+    ASSERT_EQ(QProcess::execute("sox", {"-q", "-n", "-r", "44100", wav, "synth", "0.3", "sine", "440"}), 0);
+    s.SoundFiles[SndJoin] = wav.toStdString();
+
+    TForm4 box(f.form.get());
+    bool openedWithTune = false, eventSilent = false, clickStopped = false, clickRestarted = false;
+    QTimer::singleShot(0, &box, [&] {
+        openedWithTune = sounds.TunePlaying() && sounds.Playing() && !s.EnableSound;
+        sounds.RaiseSoundEvent(SndJoin);
+        sounds.ProcessSoundEvents();
+        eventSilent = sounds.TunePlaying() && sounds.CurrentFile().empty();
+        auto* picture = box.findChild<QWidget*>("Image1");
+        QTest::mouseClick(picture, Qt::LeftButton);
+        clickStopped = !sounds.Playing() && !sounds.TunePlaying();
+        QTest::mouseClick(picture, Qt::LeftButton);
+        clickRestarted = sounds.TunePlaying();
+        box.accept();
+    });
+    RunAboutBox(*f.form, box);
+    EXPECT_TRUE(openedWithTune);
+    EXPECT_TRUE(eventSilent);
+    EXPECT_TRUE(clickStopped);
+    EXPECT_TRUE(clickRestarted);
+    EXPECT_FALSE(sounds.Playing());
+    EXPECT_FALSE(sounds.TunePlaying());
+    EXPECT_TRUE(s.EnableSound);
 }
