@@ -1,11 +1,13 @@
 // "Enable Sound" and "Sound Setup" in the real main window, over SDL's disk audio driver.
 #include "app/client.h"
 #include "app/ui/main_window.h"
+#include "config/ui/options_dialog.h"
 #include "app/ui/about_box.h"
 #include "notify/sound_events.h"
 #include "notify/ui/sound_ui.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -103,4 +105,28 @@ TEST(SoundUi, AboutBoxPlaysTheTuneAndKeepsEventSoundsOff) {
     EXPECT_FALSE(sounds.Playing());
     EXPECT_FALSE(sounds.TunePlaying());
     EXPECT_TRUE(s.EnableSound);
+}
+
+TEST(SoundUi, OptionsDialogPlayButtonReturnsWhenTheSoundEnds) {
+    Form f("disk");
+    auto& s = f.Client().Settings();
+    QString wav = f.home.path() + "/short.wav";
+    ASSERT_EQ(QProcess::execute("sox", {"-q", "-n", "-r", "44100", wav, "synth", "0.2", "sine", "440"}), 0);
+    s.SoundFiles[0] = wav.toStdString();
+    s.EnableSound = false; // the test button plays regardless
+    TForm12 dialog(*f.form, TOptionsPage::Sounds);
+    dialog.show();
+    auto* play = dialog.findChild<QToolButton*>("BitBtn9");
+    auto* stop = dialog.findChild<QToolButton*>("BitBtn12");
+    ASSERT_TRUE(play && stop);
+    ASSERT_TRUE(play->isEnabled());
+    play->click();
+    EXPECT_TRUE(f.Client().Sounds().Playing());
+    EXPECT_TRUE(stop->isVisible());
+    QDeadlineTimer deadline(5000);
+    while (f.Client().Sounds().Playing() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(f.Client().Sounds().Playing());
+    EXPECT_TRUE(play->isVisible());
+    EXPECT_FALSE(stop->isVisible());
 }
