@@ -314,6 +314,10 @@ TEST_F(OptionsDialog, CaptionUpdatersAndEditLimits) {
 }
 
 TEST_F(OptionsDialog, SoundPageWithoutASoundLibrary) {
+    // A machine without sound output: the library is released before the dialog opens.
+    form->Client().Sounds().FreeSoundOutput();
+    form->Client().Sounds().UnloadSoundLibrary();
+    ASSERT_FALSE(form->Client().Sounds().SoundLibraryLoaded());
     S().SoundFiles[0] = "/" + std::string(80, 's') + ".wav";
     auto d = Open(TOptionsPage::Sounds);
     auto* play = Child<QToolButton>(d.get(), "BitBtn9");
