@@ -1,0 +1,128 @@
+#include "display/output_interaction.h"
+
+#include "display/chat_windows.h"
+#include "display/memory_output_view.h"
+#include "display/window_manager.h"
+#include "support/test_client.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Words, BracketsAndWordUnderPosition) {
+    EXPECT_TRUE(IsBracketed("<bob>"));
+    EXPECT_TRUE(IsBracketed("[x]"));
+    EXPECT_FALSE(IsBracketed("<bob]"));
+    EXPECT_FALSE(IsBracketed("<"));
+    EXPECT_FALSE(IsBracketed("bob"));
+    std::string line = "12:00 <bob> hi  there";
+    EXPECT_EQ(WordAt(line, 6), "<bob>");
+    EXPECT_EQ(WordAt(line, 10), "<bob>");
+    EXPECT_EQ(WordAt(line, 11), "");
+    EXPECT_EQ(WordAt(line, 20), "there");
+    EXPECT_EQ(WordAt(line, 21), "");
+    EXPECT_EQ(WordAt(line, -1), "");
+    EXPECT_EQ(WordAt("", 0), "");
+}
+
+TEST(Words, NormalizeURL) {
+    struct Case {
+        const char* word;
+        const char* url;
+    } cases[] = {
+        {"http://x.org/a", "http://x.org/a"},
+        {"HTTPS://x.org", "HTTPS://x.org"},
+        {"ftp://h/f", "ftp://h/f"},
+        {"wWw.example.com", "HTTP://wWw.example.com"},
+        {"ftp.example.com", "FTP://ftp.example.com"},
+        {"bob@mail.example", "mailto:bob@mail.example"},
+        {"bob@a@b.c", ""},
+        {"bob@localhost", ""},
+        {"example.com", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NormalizeURL(c.word), c.url) << c.word;
+}
+
+TEST(Words, OnlyWebAndMailAddressesOpen) {
+    EXPECT_TRUE(IsOpenableURL("HTTP://www.x.org"));
+    EXPECT_TRUE(IsOpenableURL("https://x"));
+    EXPECT_TRUE(IsOpenableURL("mailto:a@b.c"));
+    EXPECT_TRUE(IsOpenableURL("FTP://ftp.x"));
+    EXPECT_FALSE(IsOpenableURL("file:///etc/passwd"));
+    EXPECT_FALSE(IsOpenableURL("javascript:alert(1)"));
+    EXPECT_FALSE(IsOpenableURL("http://"));
+    EXPECT_FALSE(IsOpenableURL(""));
+}
+
+TEST(Words, StripsDecorationsAndQuotes) {
+    EXPECT_EQ(StripNickDecor("@bob:"), "bob");
+    EXPECT_EQ(StripNickDecor("%+:@bob::"), "bob:");
+    EXPECT_EQ(StripNickDecor("@@"), "");
+    EXPECT_EQ(StripModePrefix("@+bob"), "bob");
+    EXPECT_EQ(StripModePrefix(":bob"), ":bob");
+    EXPECT_EQ(QuoteText("%s,", "bob", "hello"), "bob, hello");
+    EXPECT_EQ(QuoteText("%s:", "bob", "a\r\nb"), "bob: ab");
+    // A name with format characters is inserted as it is.
+    EXPECT_EQ(QuoteText("%s %d %%", "%s%n", ""), "%s%n %d % ");
+}
+
+TEST(Words, KnownNickLooksIntoEveryChannelList) {
+    TestClient t;
+    t.client.WindowManager().CreateChatWindow("#a");
+    int i = t.client.Windows().Find("#a");
+    t.client.Windows().At(i).UserList->Add("@[x]");
+    t.client.Windows().At(i).UserList->Add("Carol");
+    EXPECT_TRUE(IsKnownNick(t.client.Windows(), "[x]"));
+    EXPECT_TRUE(IsKnownNick(t.client.Windows(), "car"));
+    EXPECT_FALSE(IsKnownNick(t.client.Windows(), "<carol>"));
+    EXPECT_FALSE(IsKnownNick(t.client.Windows(), ""));
+}
+
+TClickResult Click(const std::string& word, bool right, bool ctrl, bool shift, bool known = false,
+                   bool multipage = true) {
+    TClickInput in;
+    in.Word = word;
+    in.KnownNick = known;
+    in.Right = right;
+    in.Ctrl = ctrl;
+    in.Shift = shift;
+    in.Multipage = multipage;
+    return DecideClick(in);
+}
+
+TEST(Clicks, Table) {
+    struct Case {
+        const char* word;
+        bool right, ctrl, shift, known, multipage;
+        TClickAction action;
+        const char* text;
+    } cases[] = {
+        {"<bob>", false, false, false, false, true, TClickAction::Quote, "bob"},
+        {"[x]", false, false, false, true, false, TClickAction::Quote, "[x]"},
+        {"[x]", false, false, false, false, false, TClickAction::Quote, "x"},
+        // Multipage mode: square brackets need a modifier.
+        {"[x]", false, false, false, false, true, TClickAction::None, ""},
+        {"[x]", false, false, true, false, true, TClickAction::Quote, "x"},
+        {"www.a.org", false, true, false, false, true, TClickAction::OpenUrl, "HTTP://www.a.org"},
+        {"a@b@c.d", false, true, false, false, true, TClickAction::SetActiveWindow, "a@b@c.d"},
+        {"[#chan]", false, true, false, false, true, TClickAction::SetActiveWindow, "#chan"},
+        {"<@bob:>", false, true, false, false, true, TClickAction::SetActiveWindow, "bob"},
+        {"@bob", false, false, true, false, true, TClickAction::Quote, "bob"},
+        {"bob", false, false, false, false, false, TClickAction::None, ""},
+        {"[#chan]", true, false, false, false, false, TClickAction::ChannelMenu, "#chan"},
+        {"<@bob>", true, false, false, false, true, TClickAction::NickMenu, "bob"},
+        {"&local", true, true, false, false, true, TClickAction::ChannelMenu, "&local"},
+        {"bob", true, false, false, false, false, TClickAction::None, ""},
+        {"<@>", true, false, false, false, true, TClickAction::None, ""},
+        {"", false, true, true, false, true, TClickAction::None, ""},
+    };
+    for (const Case& c : cases) {
+        TClickResult r = Click(c.word, c.right, c.ctrl, c.shift, c.known, c.multipage);
+        EXPECT_EQ(r.Action, c.action) << c.word << " right=" << c.right << " ctrl=" << c.ctrl;
+        EXPECT_EQ(r.Text, c.text) << c.word;
+    }
+}
+
+} // namespace
