@@ -152,3 +152,30 @@ TClickResult DecideClick(const TClickInput& in) {
         return {TClickAction::SetActiveWindow, StripNickDecor(w)};
     return {};
 }
+
+namespace {
+
+// Letters of Windows-1251 (0xC0..0xFF, Yo and yo) count as word characters, like ASCII ones.
+bool IsWordChar(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0xC0 ||
+           c == 0xA8 || c == 0xB8;
+}
+
+} // namespace
+
+int FindInText(const std::string& text, const std::string& what, int from, bool matchCase, bool wholeWord) {
+    if (what.empty() || from < 0 || from > static_cast<int>(text.size()))
+        return -1;
+    const std::string hay = matchCase ? text : UpperCase(text);
+    const std::string needle = matchCase ? what : UpperCase(what);
+    size_t at = static_cast<size_t>(from);
+    while ((at = hay.find(needle, at)) != std::string::npos) {
+        size_t end = at + needle.size();
+        bool startOk = at == 0 || !IsWordChar(static_cast<unsigned char>(hay[at - 1]));
+        bool endOk = end >= hay.size() || !IsWordChar(static_cast<unsigned char>(hay[end]));
+        if (!wholeWord || (startOk && endOk))
+            return static_cast<int>(at);
+        ++at;
+    }
+    return -1;
+}

@@ -41,3 +41,8 @@ struct TClickInput {
 };
 // What a click on an output view does.
 TClickResult DecideClick(const TClickInput& in);
+
+// The first match of `what` in `text` at or after byte `from`, or -1; an empty `what` matches
+// nothing. With wholeWord, the match must not touch letters, digits or '_' on either side.
+// FindInText("a cat, cat", "cat", 3, false, true) == 7.
+int FindInText(const std::string& text, const std::string& what, int from, bool matchCase, bool wholeWord);

@@ -126,3 +126,32 @@ TEST(Clicks, Table) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FindText, CaseWholeWordAndStart) {
+    struct Case {
+        const char* text;
+        const char* what;
+        int from;
+        bool matchCase, wholeWord;
+        int at;
+    } cases[] = {
+        {"a cat, cat", "cat", 0, false, false, 2},
+        {"a cat, cat", "cat", 3, false, true, 7},
+        {"concat cat", "cat", 0, false, true, 7},
+        {"concat cat", "cat", 0, false, false, 3},
+        {"Cat cat", "cat", 0, true, false, 4},
+        {"Cat cat", "CAT", 0, false, false, 0},
+        {"cat_x cat", "cat", 0, false, true, 6},
+        {"\xE0\xE1 \xE1", "\xE1", 0, true, true, 3}, // a Cyrillic letter is part of a word
+        {"cat", "cat", 3, false, false, -1},
+        {"cat", "", 0, false, false, -1},
+        {"cat", "cat", 9, false, false, -1},
+        {"cat", "cat", -1, false, false, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindInText(c.text, c.what, c.from, c.matchCase, c.wholeWord), c.at) << c.text << " / " << c.what;
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTextBlock>
 #include <QUrl>
@@ -242,6 +243,20 @@ TEST(OutputMenusTest, CopyOnSelectButNotOnNewLines) {
     c.setPosition(3, QTextCursor::KeepAnchor);
     v->setTextCursor(c);
     EXPECT_EQ(clip->text(), "before");
+}
+
+TEST(OutputClicks, SelectionMarksAndReleaseEndsIt) {
+    Fixture f;
+    TMyRichEdit* v = f.Show("#chan", {"some text to select"});
+    QTextCursor c(v->document());
+    c.setPosition(0);
+    c.setPosition(4, QTextCursor::KeepAnchor);
+    v->setTextCursor(c);
+    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), QPointF(3, 3), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(v->viewport(), &move);
+    EXPECT_GE(f.client.SelectingSince, 0);
+    QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(f.client.SelectingSince, -1);
 }
 
 } // namespace
