@@ -105,7 +105,7 @@ void TForm1::SaveSettings() {
 }
 
 TForm1::~TForm1() {
-    // Views belong to the model; take them out of the widget tree before the model frees them.
+    // A window destroyed without being closed still shuts down in order (no question asked).
     if (m_client && !m_shell->ShutDownDone())
         m_shell->Shutdown(false);
 }
