@@ -179,3 +179,20 @@ int FindInText(const std::string& text, const std::string& what, int from, bool 
     }
     return -1;
 }
+
+TStatusHint StatusHintFor(int x, bool sendHidden, bool receiveHidden) {
+    static const int kRightEdges[4] = {27, 27 + 150, 27 + 150 + 150, 27 + 150 + 150 + 200};
+    if (x < 0 || x >= kRightEdges[3])
+        return {};
+    if (x < kRightEdges[0])
+        return {26, "Line color"};
+    if (x < kRightEdges[1])
+        return {11, "Connection status"};
+    if (x < kRightEdges[2])
+        return {25, "Active channel/nickname"};
+    if (sendHidden)
+        return {29, "Upload active"};
+    if (receiveHidden)
+        return {30, "Download active"};
+    return {28, "No minimized DCC transfers"};
+}

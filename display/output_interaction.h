@@ -46,3 +46,12 @@ TClickResult DecideClick(const TClickInput& in);
 // nothing. With wholeWord, the match must not touch letters, digits or '_' on either side.
 // FindInText("a cat, cat", "cat", 3, false, true) == 7.
 int FindInText(const std::string& text, const std::string& what, int from, bool matchCase, bool wholeWord);
+
+// The status bar hint for a mouse at x pixels from the main window's left edge, as its key in the
+// [Hints] section of a language file and its English text; key 0 beyond the fourth panel.
+// StatusHintFor(30, false, false) == {11, "Connection status"}.
+struct TStatusHint {
+    int Key = 0;
+    const char* English = "";
+};
+TStatusHint StatusHintFor(int x, bool sendHidden, bool receiveHidden);

@@ -12,8 +12,13 @@
 #include "display/ui/user_list_view.h"
 #include "display/window_manager.h"
 #include "input/menu_commands.h"
+#include "transfer/transfers.h"
 
 #include <QApplication>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QStatusBar>
+#include <QToolTip>
 #include <QDesktopServices>
 #include <QMenu>
 #include <QMouseEvent>
@@ -83,6 +88,8 @@ void TOutputMenus::BuildNickMenu() {
     Add(ctcp, "Sound2", "Sound", Sound2Click);
     m_nickMenu->addSeparator();
     m_nickSendFile = Add(m_nickMenu, "DCCSendFile1", "DCC Send File", nullptr);
+    connect(m_nickSendFile, &QAction::triggered, this,
+            [this] { m_client.Transfers().OpenSendWindow(m_client.MenuNick, true); });
     m_nickLogSeparator = m_nickMenu->addSeparator();
     m_nickLog = Add(m_nickMenu, "log2", "log", nullptr);
     connect(m_nickLog, &QAction::triggered, this, [this] {
@@ -170,6 +177,11 @@ void TOutputMenus::BuildTabMenu() {
     Add(ctcp, "Sound4", "Sound", Sound2Click);
     m_tabPrivateItems << control->menuAction() << ctcp->menuAction() << separator();
     m_tabSendFile = add("DCCSendFile2", "DCC Send File", nullptr);
+    connect(m_tabSendFile, &QAction::triggered, this, [this] {
+        auto& w = m_client.Windows();
+        if (w.Count() > 0)
+            m_client.Transfers().OpenSendWindow(w.Active().WindowName, true);
+    });
     m_tabPrivateItems << m_tabSendFile;
     separator();
     m_tabJoin = submenu("Join1", "Join");
@@ -356,9 +368,48 @@ bool TOutputMenus::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+namespace {
+
+// The status bar's hint follows the panel under the mouse, counted from the window's left edge.
+class TStatusHints : public QObject {
+public:
+    TStatusHints(TForm1& form) : QObject(&form), m_form(form) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ToolTip)
+            return false;
+        auto* help = static_cast<QHelpEvent*>(event);
+        int x = m_form.mapFromGlobal(help->globalPos()).x();
+        const TTransfers& t = m_form.Client().Transfers();
+        TStatusHint hint = StatusHintFor(x, t.SendWindowHidden, t.ReceiveWindowHidden);
+        if (hint.Key == 0)
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(),
+                               PlainToolTip(ToQt(m_form.Client().Text("Hints", hint.Key, hint.English))),
+                               m_form.statusBar());
+        return true;
+    }
+
+private:
+    TForm1& m_form;
+};
+
+} // namespace
+
+void InstallStatusHints(TForm1& form) {
+    auto* hints = new TStatusHints(form);
+    form.statusBar()->installEventFilter(hints);
+    for (int i = 0; i < 5; ++i)
+        if (QWidget* panel = form.StatusPanel(i))
+            panel->installEventFilter(hints);
+}
+
 TOutputMenus* InstallOutputInteraction(TForm1& form, TTabsView* tabs) {
     auto* menus = new TOutputMenus(form.Client(), tabs, &form);
     RegisterLanguageMenu(form, menus->NickMenu(), "NamePopup");
     RegisterLanguageMenu(form, menus->ChannelMenu(), "ChannelPopup");
+    InstallStatusHints(form);
     return menus;
 }

@@ -25,7 +25,7 @@ public:
     QMenu* NickMenu() const { return m_nickMenu; }
     QMenu* ChannelMenu() const { return m_channelMenu; }
     QMenu* TabJoinMenu() const { return m_tabJoin; }
-    // "DCC Send File" of the nickname and tab menus: the transfer code connects to these.
+    // "DCC Send File" of the nickname and tab menus.
     QAction* NickSendFileAction() const { return m_nickSendFile; }
     QAction* TabSendFileAction() const { return m_tabSendFile; }
 
@@ -88,3 +88,5 @@ private:
 
 // Installs the menus and mouse handling on the main window.
 TOutputMenus* InstallOutputInteraction(TForm1& form, TTabsView* tabs);
+// Status bar hints by the panel under the mouse.
+void InstallStatusHints(TForm1& form);

@@ -155,3 +155,19 @@ TEST(FindText, CaseWholeWordAndStart) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(StatusHints, ByPanelUnderTheMouse) {
+    struct Case {
+        int x;
+        bool send, receive;
+        int key;
+    } cases[] = {{0, false, false, 26},   {26, false, false, 26},  {27, false, false, 11}, {200, false, false, 25},
+                 {400, false, false, 28}, {400, true, true, 29},   {400, false, true, 30}, {527, true, false, 0},
+                 {-1, false, false, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(StatusHintFor(c.x, c.send, c.receive).Key, c.key) << c.x;
+}
+
+} // namespace
