@@ -3,6 +3,7 @@
 #include "app/client.h"
 #include "app/ui/main_window.h"
 #include "config/text_codec.h"
+#include "config/text_util.h"
 #include "config/ui/language_ui.h"
 #include "display/log_files.h"
 #include "display/output_interaction.h"
@@ -346,6 +347,13 @@ bool TOutputMenus::eventFilter(QObject* watched, QEvent* event) {
                 // The input line leaves the focus alone while the user selects.
                 m_client.SelectingSince = MonotonicMs();
             }
+            // The hand shows over what a click would act on.
+            std::string word = Trim(WordUnder(view, pos));
+            bool ctrl = e->modifiers() & Qt::ControlModifier;
+            bool angled = word.size() >= 2 && word.front() == '<' && word.back() == '>';
+            bool hand = !word.empty() &&
+                        (ctrl || (m_client.WindowManager().MultipageMode() ? angled : IsBracketed(word)));
+            viewport->setCursor(hand ? Qt::PointingHandCursor : Qt::IBeamCursor);
         } else if (type == QEvent::MouseButtonRelease) {
             if (m_client.SelectingSince != -1) {
                 m_client.SelectingSince = -1;

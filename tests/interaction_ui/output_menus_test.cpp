@@ -259,4 +259,21 @@ TEST(OutputClicks, SelectionMarksAndReleaseEndsIt) {
     EXPECT_EQ(f.client.SelectingSince, -1);
 }
 
+TEST(OutputClicks, HandOverAngledNick) {
+    Fixture f;
+    TMyRichEdit* v = f.Show("#chan", {"<bob> plain [x]"});
+    auto moveTo = [&](const char* text, Qt::KeyboardModifiers mods = {}) {
+        QPoint p = f.Find(v, text);
+        QMouseEvent move(QEvent::MouseMove, p, v->viewport()->mapToGlobal(p), Qt::NoButton, Qt::NoButton, mods);
+        QApplication::sendEvent(v->viewport(), &move);
+        return v->viewport()->cursor().shape();
+    };
+    EXPECT_EQ(moveTo("bob"), Qt::PointingHandCursor);
+    EXPECT_NE(moveTo("plain"), Qt::PointingHandCursor);
+    EXPECT_EQ(moveTo("plain", Qt::ControlModifier), Qt::PointingHandCursor);
+    EXPECT_NE(moveTo("[x]"), Qt::PointingHandCursor);
+    f.client.Settings().Tabbed = false;
+    EXPECT_EQ(moveTo("[x]"), Qt::PointingHandCursor);
+}
+
 } // namespace
