@@ -19,6 +19,10 @@ public:
     QSize sizeHint() const override { return {260, 40}; }
 
 protected:
+    void mouseReleaseEvent(QMouseEvent*) override {
+        if (auto* box = qobject_cast<TForm4*>(parentWidget()); box && box->PictureClicked)
+            box->PictureClicked();
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         QFont f("Arial");
@@ -71,7 +75,9 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     setWindowTitle(kProgramTitle);
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new TitleLabel(this));
+    auto* picture = new TitleLabel(this);
+    picture->setObjectName("Image1");
+    layout->addWidget(picture);
     auto* sub = new QLabel("Internet Relay Chat Client", this);
     sub->setTextFormat(Qt::PlainText);
     layout->addWidget(sub);

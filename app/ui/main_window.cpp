@@ -16,6 +16,7 @@
 #include "input/command_processor.h"
 #include "notify/popup_manager.h"
 #include "notify/window_modes.h"
+#include "notify/ui/sound_ui.h"
 #include "protocol/ui/idle_time.h"
 
 #include <QAction>
@@ -133,7 +134,7 @@ void TForm1::CloseWithoutQuestion() {
 
 void TForm1::ShowAboutBox() {
     TForm4 box(this);
-    box.exec();
+    RunAboutBox(*this, box);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -1,5 +1,9 @@
 #include "app/ui/install.h"
 #include "app/ui/main_window.h"
 #include "notify/ui/notify_window.h"
+#include "notify/ui/sound_ui.h"
 
-void InstallNotifyUi(TForm1& form) { new TNotifyWindow(form); }
+void InstallNotifyUi(TForm1& form) {
+    new TNotifyWindow(form);
+    InstallSoundUi(form);
+}
