@@ -1,5 +1,7 @@
 #include "app/ui/install.h"
 #include "app/ui/main_window.h"
+#include "display/ui/find_dialog.h"
+#include "display/ui/output_menus.h"
 #include "display/ui/tabs_view.h"
 #include "display/ui/view_menu.h"
 
@@ -10,4 +12,6 @@ void InstallDisplayUi(TForm1& form) {
     form.TabArea()->addWidget(tabs);
     tabs->InstallMultipageItem(form.ViewMenu());
     InstallViewMenu(form);
+    InstallOutputInteraction(form, tabs);
+    InstallFindUi(form);
 }

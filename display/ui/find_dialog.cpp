@@ -1,0 +1,166 @@
+#include "display/ui/find_dialog.h"
+
+#include "app/client.h"
+#include "app/ui/main_window.h"
+#include "config/text_codec.h"
+#include "display/chat_windows.h"
+#include "display/output_interaction.h"
+#include "display/ui/rich_output_view.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+TFindDialog::TFindDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName("FindDialog1");
+    setWindowTitle(tr("Find"));
+    setModal(false);
+    auto* layout = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(tr("Find what:"), this));
+    m_text = new QLineEdit(this);
+    row->addWidget(m_text, 1);
+    auto* findButton = new QPushButton(tr("Find Next"), this);
+    findButton->setDefault(true);
+    row->addWidget(findButton);
+    layout->addLayout(row);
+    auto* options = new QHBoxLayout;
+    m_wholeWord = new QCheckBox(tr("Match whole word only"), this);
+    m_matchCase = new QCheckBox(tr("Match case"), this);
+    options->addWidget(m_wholeWord);
+    options->addWidget(m_matchCase);
+    auto* cancel = new QPushButton(tr("Cancel"), this);
+    options->addStretch(1);
+    options->addWidget(cancel);
+    layout->addLayout(options);
+    connect(findButton, &QPushButton::clicked, this, &TFindDialog::FindRequested);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::hide);
+}
+
+void TFindDialog::hideEvent(QHideEvent* e) {
+    QDialog::hideEvent(e);
+    emit Closed();
+}
+
+TOutputFind::TOutputFind(TClient& client, QWidget* window) : QObject(window), m_client(client), m_window(window) {
+    m_dialog = new TFindDialog(window);
+    connect(m_dialog, &TFindDialog::FindRequested, this, &TOutputFind::FindFromDialog);
+    connect(m_dialog, &TFindDialog::Closed, this, [this] { DialogShown(false); });
+}
+
+TMyRichEdit* TOutputFind::ActiveView() const {
+    auto& w = m_client.Windows();
+    if (w.Count() == 0)
+        return nullptr;
+    return dynamic_cast<TMyRichEdit*>(w.Active().OutputView.get());
+}
+
+void TOutputFind::DialogShown(bool shown) {
+    if (TMyRichEdit* view = ActiveView())
+        view->SetShowSelectionUnfocused(shown);
+    if (shown) {
+        // Ctrl+V and Shift+Insert belong to the dialog's text while it is open.
+        const QKeySequence paste[2] = {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)};
+        for (QAction* a : m_window->findChildren<QAction*>()) {
+            QList<QKeySequence> keys = a->shortcuts();
+            if (keys.contains(paste[0]) || keys.contains(paste[1])) {
+                m_takenShortcuts.append({a, keys});
+                a->setShortcuts(QList<QKeySequence>{});
+            }
+        }
+    } else {
+        for (auto& [action, keys] : m_takenShortcuts)
+            action->setShortcuts(keys);
+        m_takenShortcuts.clear();
+    }
+}
+
+void TOutputFind::FindText1Click() {
+    if (!m_dialog->isVisible()) {
+        m_dialog->show();
+        DialogShown(true);
+    }
+    m_dialog->raise();
+    m_dialog->activateWindow();
+}
+
+void TOutputFind::FindFromDialog() {
+    FindTextValue = FromQt(m_dialog->TextEdit()->text());
+    FindMatchCase = m_dialog->MatchCase()->isChecked();
+    FindWholeWord = m_dialog->WholeWord()->isChecked();
+    Search();
+}
+
+void TOutputFind::FindNext1Click() {
+    if (FindTextValue.empty())
+        return;
+    TMyRichEdit* view = ActiveView();
+    bool wasShown = m_dialog->isVisible();
+    if (view && !wasShown)
+        view->SetShowSelectionUnfocused(true);
+    Search();
+    if (view && !wasShown)
+        view->SetShowSelectionUnfocused(false);
+}
+
+void TOutputFind::Search() {
+    TMyRichEdit* view = ActiveView();
+    if (!view || FindTextValue.empty()) {
+        FindTextValue.clear();
+        return;
+    }
+    view->Flush();
+    QTextCursor selection = view->Selection();
+    int from = selection.hasSelection() ? selection.selectionEnd() : 0;
+    std::string text = FromQt(view->document()->toPlainText());
+    int at = FindInText(text, FindTextValue, from, FindMatchCase, FindWholeWord);
+    if (at < 0) {
+        FindTextValue.clear();
+        return;
+    }
+    view->setFocus();
+    QTextCursor c(view->document());
+    c.setPosition(at);
+    c.setPosition(at + static_cast<int>(FindTextValue.size()), QTextCursor::KeepAnchor);
+    view->setTextCursor(c);
+    view->ensureCursorVisible();
+}
+
+TOutputFind* InstallFindUi(TForm1& form) {
+    TClient& client = form.Client();
+    auto* find = new TOutputFind(client, &form);
+    QMenu* view = form.ViewMenu();
+    view->addSeparator();
+    QAction* findText = view->addAction(QObject::tr("Find Text"));
+    findText->setObjectName("FindText1");
+    findText->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    QObject::connect(findText, &QAction::triggered, find, &TOutputFind::FindText1Click);
+    QAction* findNext = view->addAction(QObject::tr("Find Next"));
+    findNext->setObjectName("FindNext1");
+    findNext->setShortcut(QKeySequence(Qt::Key_F3));
+    QObject::connect(findNext, &QAction::triggered, find, &TOutputFind::FindNext1Click);
+
+    QAction* toolFind = form.ToolBar()->addAction(QObject::tr("Find"));
+    toolFind->setObjectName("ToolFind");
+    toolFind->setToolTip(QObject::tr("Find"));
+    QObject::connect(toolFind, &QAction::triggered, findText, &QAction::trigger);
+
+    QAction* toolbar = view->addAction(QObject::tr("Toolbar"));
+    toolbar->setObjectName("Toolbar1");
+    toolbar->setCheckable(true);
+    toolbar->setChecked(client.Settings().ToolBar);
+    TForm1* f = &form;
+    QObject::connect(toolbar, &QAction::triggered, &form, [f, &client](bool on) {
+        client.Settings().ToolBar = on;
+        f->ToolBar()->setVisible(on);
+    });
+    // Settings are read after the menus are built.
+    QObject::connect(view, &QMenu::aboutToShow, toolbar, [toolbar, &client] { toolbar->setChecked(client.Settings().ToolBar); });
+    return find;
+}
