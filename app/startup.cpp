@@ -2,6 +2,4 @@
 
 #include "config/settings_file.h"
 
-QString DefaultSettingsFile() { return DefaultSettingsFilePath(); }
-
 bool ReadOneInstanceAtStart() { return ReadOneInstance(DefaultSettingsFilePath()); }

@@ -5,5 +5,3 @@
 // "OneInstance" of section Main in the default settings file, read before the main window exists;
 // true when the file or the key is missing.
 bool ReadOneInstanceAtStart();
-// The default settings file: quorvel.ini in the home directory.
-QString DefaultSettingsFile();

@@ -122,37 +122,14 @@ std::string ServerWindowName(const TSettings& s) {
     return colon == std::string::npos ? entry : entry.substr(0, colon);
 }
 
-namespace {
-
-bool KeepsInDirectoryName(unsigned char c) {
-    if ((c >= '0' && c <= '9') || (c >= 65 && c <= 252))
-        return true;
-    switch (c) {
-    case '!':
-    case '#':
-    case '$':
-    case '%':
-    case '&':
-    case '(':
-    case ')':
-    case '-':
-    case '.':
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
-std::string NormalizeDirectorySetting(const std::string& value, bool stripDots) {
+std::string DirectorySettingText(const std::string& value, bool stripDots) {
     std::string v = Trim(value);
     while (!v.empty() && (v.back() == '\\' || v.back() == '/' || (stripDots && v.back() == '.')))
         v.pop_back();
     if (v.empty())
         return {};
     for (char& c : v)
-        if (!KeepsInDirectoryName(static_cast<unsigned char>(c)))
+        if (!KeepsInFileName(static_cast<unsigned char>(c)))
             c = '_';
     // Each "\" is a level below the home directory. A leading "\" names no level (here it would
     // make the path absolute) and ".." would climb out of the home directory: both are made harmless.
@@ -173,7 +150,13 @@ std::string NormalizeDirectorySetting(const std::string& value, bool stripDots) 
         rebuilt += '\\';
         start = sep + 1;
     }
-    v = rebuilt + "\\";
+    return rebuilt + "\\";
+}
+
+std::string NormalizeDirectorySetting(const std::string& value, bool stripDots) {
+    std::string v = DirectorySettingText(value, stripDots);
+    if (v.empty())
+        return {};
     QString dir = HomePath(ToQt(v));
     if (!QFileInfo(dir).isDir() && !QDir().mkdir(dir))
         return {};

@@ -230,8 +230,10 @@ std::string DefaultQuitMessage();
 // appended, and the directory below the home directory created (one level). Empty when nothing is
 // left or the directory cannot be created, so the home directory itself is used.
 // " my logs/" -> "my_logs\"; "\\\" -> "".
-// stripDots is set for PluginPath. (The log files keep a pure NormalizeLogPath of their own.)
+// stripDots is set for PluginPath.
 std::string NormalizeDirectorySetting(const std::string& value, bool stripDots);
+// The text rule of NormalizeDirectorySetting alone, without touching the file system.
+std::string DirectorySettingText(const std::string& value, bool stripDots);
 std::string NormalizePluginPath(const std::string& value);
 
 // "a, b" -> ("a", "b"); "a," -> ("a", ""); "" -> ().

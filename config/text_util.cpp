@@ -147,3 +147,22 @@ int StrToIntDef(std::string_view s, int fallback) {
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 bool StartsWithChannelChar(std::string_view name) { return !name.empty() && (name[0] == '#' || name[0] == '&'); }
+
+bool KeepsInFileName(unsigned char c) {
+    if ((c >= '0' && c <= '9') || (c >= 65 && c <= 252))
+        return true;
+    switch (c) {
+    case '!':
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '(':
+    case ')':
+    case '-':
+    case '.':
+        return true;
+    default:
+        return false;
+    }
+}

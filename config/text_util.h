@@ -24,5 +24,9 @@ bool SameText(std::string_view a, std::string_view b);
 bool TryStrToInt(std::string_view s, int& value);
 int StrToIntDef(std::string_view s, int fallback);
 
+// Characters a file or directory name keeps: digits, codes 65..252 and !#$%&()-. ; every other
+// character becomes "_" where a name is made from outside text.
+bool KeepsInFileName(unsigned char c);
+
 bool StartsWith(std::string_view s, std::string_view prefix);
 bool StartsWithChannelChar(std::string_view name); // '#' or '&'

@@ -14,24 +14,13 @@
 
 std::string SanitizeFileName(const std::string& text) {
     std::string out = text;
-    for (char& ch : out) {
-        auto c = static_cast<unsigned char>(ch);
-        bool keep = (c >= '0' && c <= '9') || (c >= 0x41 && c <= 0xFC) || c == '!' || c == '#' || c == '$' ||
-                    c == '%' || c == '&' || c == '(' || c == ')' || c == '-' || c == '.';
-        if (!keep)
+    for (char& ch : out)
+        if (!KeepsInFileName(static_cast<unsigned char>(ch)))
             ch = '_';
-    }
     return out;
 }
 
-std::string NormalizeLogPath(const std::string& path) {
-    std::string p = Trim(path);
-    while (!p.empty() && (p.back() == '/' || p.back() == '\\'))
-        p.pop_back();
-    if (p.empty())
-        return p;
-    return SanitizeFileName(p) + "\\";
-}
+std::string NormalizeLogPath(const std::string& path) { return DirectorySettingText(path, false); }
 
 std::string TodayLogName() { return FromQt(QDate::currentDate().toString("ddMMyyyy")) + ".log"; }
 
@@ -140,17 +129,9 @@ void TLogFiles::CloseAllLogs() {
 }
 
 void TLogFiles::ApplyLogPath() {
+    // The same rule the settings load applies: one level is created, else the home directory.
     TSettings& s = m_client.Settings();
-    s.LogPath = NormalizeLogPath(s.LogPath);
-    if (s.LogPath.empty())
-        return;
-    QString dir = HomePath(ToQt(s.LogPath));
-    QFileInfo info(dir);
-    if (info.isDir())
-        return;
-    // One level only, beside the program.
-    if (!QDir().mkdir(dir))
-        s.LogPath.clear();
+    s.LogPath = NormalizeDirectorySetting(s.LogPath, false);
 }
 
 void TLogFiles::OptionsConfirmed(bool wasLogServerWindow, bool wasSeparateLogs) {

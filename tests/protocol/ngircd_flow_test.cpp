@@ -2,36 +2,18 @@
 // scripted client joins, talks, gets voice, changes nick, asks for VERSION and is kicked. The
 // client's windows and user lists must come out exact.
 #include "protocol_fixture.h"
+#include "support/ngircd_peer.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-int FreePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
 
 int ConnectLocal(int port) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -45,57 +27,6 @@ int ConnectLocal(int port) {
     }
     return fd;
 }
-
-// ngircd in a directory of its own, stopped by its pid.
-class Ngircd {
-public:
-    bool Start() {
-        char tmpl[] = "/tmp/quorvel-flow-XXXXXX";
-        if (!mkdtemp(tmpl))
-            return false;
-        m_dir = tmpl;
-        chmod(m_dir.c_str(), 0755); // started as root it reads its files as "nobody"
-        m_port = FreePort();
-        std::ofstream(m_dir + "/ngircd.conf") << "[Global]\nName = irc.flow.test\nInfo = flow\nListen = 127.0.0.1\n"
-                                              << "Ports = " << m_port << "\nPidFile = " << m_dir << "/ngircd.pid\n"
-                                              << "[Limits]\nMaxPenaltyTime = 0\nMaxNickLength = 30\n"
-                                              << "[Options]\nPAM = no\nDNS = no\nIdent = no\n";
-        chmod((m_dir + "/ngircd.conf").c_str(), 0644);
-        chmod(m_dir.c_str(), 0777);
-        m_pid = fork();
-        if (m_pid == 0) {
-            int log = open((m_dir + "/ngircd.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(log, 1);
-            dup2(log, 2);
-            std::string conf = m_dir + "/ngircd.conf";
-            execlp("ngircd", "ngircd", "-n", "-f", conf.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 100; ++i) {
-            int fd = ConnectLocal(m_port);
-            if (fd >= 0) {
-                close(fd);
-                return true;
-            }
-            usleep(50 * 1000);
-        }
-        return false;
-    }
-    ~Ngircd() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (!m_dir.empty())
-            std::filesystem::remove_all(m_dir);
-    }
-    int Port() const { return m_port; }
-
-private:
-    std::string m_dir;
-    int m_port = 0;
-    pid_t m_pid = -1;
-};
 
 // One line-oriented connection.
 struct Peer {
@@ -177,7 +108,7 @@ protected:
         return false;
     }
 
-    Ngircd server;
+    NgircdPeer server;
     Peer me, bob;
 };
 
