@@ -17,10 +17,11 @@ TClient::TClient(IHost& host)
     : m_host(host), m_windows([&host] { return host.CreateOutputView(); }),
       m_output(std::make_unique<TOutputPipeline>(*this)), m_logs(std::make_unique<TLogFiles>(*this)),
       m_dispatcher(std::make_unique<TDispatcher>(*this)), m_link(std::make_unique<TServerLink>(*this)),
-      m_commands(std::make_unique<TCommandProcessor>(*this)), m_transfers(std::make_unique<TTransfers>(*this)),
-      m_sounds(std::make_unique<TSoundEvents>(*this)), m_plugins(std::make_unique<TPlugins>(*this)),
-      m_windowManager(std::make_unique<TWindowManager>(*this)), m_popups(std::make_unique<TPopupManager>(*this)),
-      m_windowModes(std::make_unique<TWindowModes>(*this)) {}
+      m_commands(std::make_unique<TCommandProcessor>(*this)),
+      m_transfers(std::make_unique<TTransfers>(*this)), m_sounds(std::make_unique<TSoundEvents>(*this)),
+      m_plugins(std::make_unique<TPlugins>(*this)), m_windowManager(std::make_unique<TWindowManager>(*this)),
+      m_popups(std::make_unique<TPopupManager>(*this)), m_windowModes(std::make_unique<TWindowModes>(*this)) {
+}
 
 TClient::~TClient() = default;
 
@@ -29,4 +30,6 @@ void TClient::CreateServerWindow() {
         WindowManager().CreateChatWindow(ServerWindowName());
 }
 
-std::string TClient::ServerWindowName() const { return ::ServerWindowName(m_settings); }
+std::string TClient::ServerWindowName() const {
+    return ::ServerWindowName(m_settings);
+}

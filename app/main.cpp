@@ -1,7 +1,7 @@
-#include "app/home_dir.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "app/ui/main_window.h"
+#include "config/home_dir.h"
 #include "config/settings.h"
 
 #include <QApplication>
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
         QProcess::startDetached(QCoreApplication::applicationFilePath(), {args[i]},
                                 QCoreApplication::applicationDirPath());
 
-    TForm1 window;
+    TMainWindow window;
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
         auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &window);
         QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {

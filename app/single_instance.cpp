@@ -35,7 +35,9 @@ bool AskRunningInstanceToShow(int timeoutMs) {
 TSingleInstance::TSingleInstance(std::function<void()> showRequested, QObject* parent)
     : QObject(parent), m_show(std::move(showRequested)) {}
 
-TSingleInstance::~TSingleInstance() { Close(); }
+TSingleInstance::~TSingleInstance() {
+    Close();
+}
 
 bool TSingleInstance::Listen() {
     if (m_server)
@@ -81,4 +83,6 @@ void TSingleInstance::Close() {
     }
 }
 
-bool TSingleInstance::Listening() const { return m_server && m_server->isListening(); }
+bool TSingleInstance::Listening() const {
+    return m_server && m_server->isListening();
+}

@@ -2,4 +2,6 @@
 
 #include "config/settings_file.h"
 
-bool ReadOneInstanceAtStart() { return ReadOneInstance(DefaultSettingsFilePath()); }
+bool ReadOneInstanceAtStart() {
+    return ReadOneInstance(DefaultSettingsFilePath());
+}

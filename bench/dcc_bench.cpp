@@ -22,10 +22,10 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <vector>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -201,9 +201,10 @@ int main(int argc, char** argv) {
         a.Transfers().LocalAddresses = [] { return std::vector<std::string>{"127.0.0.1"}; };
         const int port = FreePort();
         a.Link().SetTestSink([&](const std::string& line) {
-            if (line.find("\x01" "DCC SEND ") != std::string::npos) {
-                b.Transfers().DccOffer = {"received.bin", "2130706433", std::to_string(port), std::to_string(size),
-                                          "a"};
+            if (line.find("\x01"
+                          "DCC SEND ") != std::string::npos) {
+                b.Transfers().DccOffer = {"received.bin", "2130706433", std::to_string(port),
+                                          std::to_string(size), "a"};
                 QTimer::singleShot(0, [&] { b.Transfers().OpenReceiveWindow(); });
             }
             return true;

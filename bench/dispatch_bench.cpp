@@ -52,8 +52,8 @@ void Run(const char* name, TClient& client, const std::vector<std::string>& line
     auto t2 = std::chrono::steady_clock::now();
     double first = Seconds(t0, t1), second = Seconds(t1, t2);
     std::printf("%-28s %8zu lines  %7.3f s  %9.0f lines/s  %6.2f us/line  second/first half %.2f\n", name,
-                lines.size(), first + second, lines.size() / (first + second), 1e6 * (first + second) / lines.size(),
-                first > 0 ? second / first : 0.0);
+                lines.size(), first + second, lines.size() / (first + second),
+                1e6 * (first + second) / lines.size(), first > 0 ? second / first : 0.0);
 }
 
 } // namespace
@@ -75,7 +75,10 @@ int main(int argc, char** argv) {
         std::string line = ":irc.bench 353 me = #big :";
         for (int k = 0; k < 50; ++k) {
             int n = i * 50 + k;
-            line += (n % 17 == 0 ? "@" : n % 5 == 0 ? "+" : "") + std::string("user") + std::to_string((n * 7919) % 100000) + " ";
+            line += (n % 17 == 0  ? "@"
+                     : n % 5 == 0 ? "+"
+                                  : "") +
+                    std::string("user") + std::to_string((n * 7919) % 100000) + " ";
         }
         names.push_back(line);
     }
@@ -94,7 +97,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> list{":irc.bench 321 me Channel :Users  Name"};
     for (int i = 0; i < 50000; ++i)
         list.push_back(":irc.bench 322 me #chan" + std::to_string(i) + " " + std::to_string(i % 300) +
-                       " :\x03" "04topic\x03 number " + std::to_string(i));
+                       " :\x03"
+                       "04topic\x03 number " +
+                       std::to_string(i));
     list.push_back(":irc.bench 323 me :End of LIST");
     long before = host.processed;
     Run("LIST (50,000 entries)", client, list);
@@ -102,7 +107,9 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> flood;
     for (int i = 0; i < 100000; ++i)
-        flood.push_back(":user" + std::to_string(i % 500) + "!u@h PRIVMSG #big :\x03" "04,01colour\x03 line " +
+        flood.push_back(":user" + std::to_string(i % 500) +
+                        "!u@h PRIVMSG #big :\x03"
+                        "04,01colour\x03 line " +
                         std::to_string(i) + " with some more text in it");
     Run("PRIVMSG flood (100,000)", client, flood);
 

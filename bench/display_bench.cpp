@@ -19,9 +19,9 @@ namespace {
 
 class BenchHost : public IHost {
 public:
-    std::vector<TMyRichEdit*> views;
+    std::vector<TRichOutputView*> views;
     std::unique_ptr<IOutputView> CreateOutputView() override {
-        auto v = std::make_unique<TMyRichEdit>();
+        auto v = std::make_unique<TRichOutputView>();
         v->resize(800, 600);
         if (qEnvironmentVariableIsEmpty("BENCH_HIDDEN"))
             v->show();
@@ -49,7 +49,11 @@ std::string ChannelLine(int i) {
     static const char* nicks[] = {"alice", "bob", "carol", "dave", "erin", "frank", "grace", "heidi"};
     std::string n = nicks[i % 8];
     return ":" + n + "!~" + n + "@host" + std::to_string(i % 97) + ".example PRIVMSG #bench :line " +
-           std::to_string(i) + " \x03" "04red\x03 and \x02" "bold\x02 \x03" "12,08blue on yellow\x03 " +
+           std::to_string(i) +
+           " \x03"
+           "04red\x03 and \x02"
+           "bold\x02 \x03"
+           "12,08blue on yellow\x03 " +
            "\x1funderlined\x1f plain text to make the line about as long as chat lines are";
 }
 
@@ -73,8 +77,10 @@ void Flood(const std::vector<std::string>& lines, bool flushEveryRead) {
     QApplication::processEvents();
     auto& dispatcher = client.Dispatcher();
 
-    std::printf("\n%s\n", flushEveryRead ? "every read flushed into the document (each line inserted, visible ones painted)"
-                                         : "batched as in use (view updated at most every 40..200 ms)");
+    std::printf("\n%s\n",
+                flushEveryRead
+                    ? "every read flushed into the document (each line inserted, visible ones painted)"
+                    : "batched as in use (view updated at most every 40..200 ms)");
     std::printf("%10s %12s %14s %12s\n", "lines", "batch ms", "us per line", "peak RSS KB");
     QElapsedTimer all;
     all.start();
@@ -104,8 +110,9 @@ void Flood(const std::vector<std::string>& lines, bool flushEveryRead) {
         v->Flush();
     QApplication::processEvents();
     const double secs = static_cast<double>(all.nsecsElapsed()) / 1e9;
-    std::printf("total %.2f s, %.0f lines/s, %.1f us/line, slowest batch / first batch %.2f, peak RSS %ld KB\n", secs,
-                total / secs, secs * 1e6 / total, first > 0 ? worst / first : 0.0, PeakRssKb());
+    std::printf(
+        "total %.2f s, %.0f lines/s, %.1f us/line, slowest batch / first batch %.2f, peak RSS %ld KB\n", secs,
+        total / secs, secs * 1e6 / total, first > 0 ? worst / first : 0.0, PeakRssKb());
     long chars = 0;
     for (auto* v : host.views)
         chars += v->Length();
@@ -123,7 +130,7 @@ int main(int argc, char** argv) {
     lines.reserve(static_cast<size_t>(total));
     for (int i = 0; i < total; ++i)
         lines.push_back(ChannelLine(i));
-    std::printf("display_bench: %d channel lines with colour codes, offscreen TMyRichEdit%s\n", total,
+    std::printf("display_bench: %d channel lines with colour codes, offscreen TRichOutputView%s\n", total,
                 qEnvironmentVariableIsEmpty("BENCH_HIDDEN") ? "" : " (views not shown)");
     Flood(lines, true);
     Flood(lines, false);

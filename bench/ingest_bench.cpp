@@ -57,7 +57,11 @@ std::string BuildFlood(int privmsgs, int listLines) {
     for (int i = 0; i < privmsgs; ++i) {
         std::string n = nicks[i % 8];
         s += ":" + n + "!~" + n + "@host" + std::to_string(i % 97) + ".example PRIVMSG #bench :line " +
-             std::to_string(i) + " \x03" "04red\x03 and \x02" "bold\x02 \x03" "12,08blue on yellow\x03 plain text\r\n";
+             std::to_string(i) +
+             " \x03"
+             "04red\x03 and \x02"
+             "bold\x02 \x03"
+             "12,08blue on yellow\x03 plain text\r\n";
     }
     s += ":irc.bench.test 321 ann Channel :Users  Name\r\n";
     for (int i = 0; i < listLines; ++i)
@@ -100,7 +104,8 @@ public:
             return -1;
         std::string in;
         char buf[65536];
-        while (in.find("USER ") == std::string::npos || in.find('\n', in.find("USER ")) == std::string::npos) {
+        while (in.find("USER ") == std::string::npos ||
+               in.find('\n', in.find("USER ")) == std::string::npos) {
             ssize_t n = ::recv(c, buf, sizeof buf, 0);
             if (n <= 0) {
                 ::close(c);
@@ -189,7 +194,9 @@ void RawReader(int port) {
 class NullOutputView : public IOutputView {
 public:
     int Length() const override { return m_length; }
-    void AppendLine(const std::string& text, const TCharFormat&) override { m_length += int(text.size()) + 1; }
+    void AppendLine(const std::string& text, const TCharFormat&) override {
+        m_length += int(text.size()) + 1;
+    }
     void FormatRange(int, int, const TCharFormat&) override {}
     void Clear() override { m_length = 0; }
     std::string Text() const override { return {}; }
@@ -252,14 +259,16 @@ double RunClient(TClient& client, FloodServer& server, int floodLines, double& d
     // The count is checked between hand-offs, so a full count means the PING has been handled.
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, [&] {
-        if (dispatched < 0 && server.StartedFlag && client.Link().LinesReceived() - base >= unsigned(floodLines))
+        if (dispatched < 0 && server.StartedFlag &&
+            client.Link().LinesReceived() - base >= unsigned(floodLines))
             dispatched = std::chrono::duration<double>(Clock::now() - server.Started).count();
     });
     check.start(1);
     while (result.load() == -2 && limit.elapsed() < 300000) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
         // Without an answer to the PING two seconds after the last line, stop waiting.
-        if (dispatched > 0 && std::chrono::duration<double>(Clock::now() - server.Started).count() > dispatched + 2)
+        if (dispatched > 0 &&
+            std::chrono::duration<double>(Clock::now() - server.Started).count() > dispatched + 2)
             break;
     }
     client.Link().Disconnect();
@@ -316,7 +325,7 @@ int main(int argc, char** argv) {
             c.CreateServerWindow();
             client = RunClient(c, server, floodLines, dispatched);
         } else {
-            TForm1 window;
+            TMainWindow window;
             window.show();
             client = RunClient(window.Client(), server, floodLines, dispatched);
         }
@@ -331,8 +340,7 @@ int main(int argc, char** argv) {
         std::printf("peak memory:       %8ld MB\n", PeakRssKb() / 1024);
         return 1;
     }
-    std::printf("client (%s): %8.3f s  (%.1f us a line)\n", mode, client,
-                client * 1e6 / lines);
+    std::printf("client (%s): %8.3f s  (%.1f us a line)\n", mode, client, client * 1e6 / lines);
     if (raw > 0)
         std::printf("ratio client/raw:  %8.1f\n", client / raw);
     std::printf("peak memory:       %8ld MB\n", PeakRssKb() / 1024);

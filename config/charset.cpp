@@ -1,6 +1,6 @@
 #include "config/charset.h"
 
-#include "config/text_codec.h"
+#include "text/text_codec.h"
 
 #include <memory>
 

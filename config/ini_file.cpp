@@ -1,6 +1,6 @@
 #include "config/ini_file.h"
 
-#include "config/text_util.h"
+#include "text/text_util.h"
 
 #include <QFile>
 #include <QSaveFile>

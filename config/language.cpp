@@ -1,8 +1,8 @@
 #include "config/language.h"
 
-#include "app/home_dir.h"
-#include "config/text_codec.h"
-#include "config/text_util.h"
+#include "config/home_dir.h"
+#include "text/text_codec.h"
+#include "text/text_util.h"
 
 #include <QDir>
 #include <QFile>

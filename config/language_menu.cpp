@@ -1,6 +1,6 @@
 #include "config/language_menu.h"
 
-#include "config/text_util.h"
+#include "text/text_util.h"
 
 std::string LanguageCaption(const std::string& fileName) {
     std::string base = fileName;

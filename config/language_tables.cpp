@@ -1,6 +1,6 @@
 #include "config/language_tables.h"
 
-#include "config/text_util.h"
+#include "text/text_util.h"
 
 namespace {
 constexpr auto CAPTION = TLanguageElement::MenuCaption;

@@ -4,12 +4,12 @@
 #include "app/host.h"
 #include "config/generate_name.h"
 #include "config/options_rules.h"
-#include "config/text_util.h"
 #include "display/log_files.h"
 #include "display/output_pipeline.h"
 #include "display/palette.h"
 #include "notify/sound_events.h"
 #include "plugins/plugins.h"
+#include "text/text_util.h"
 
 #include <algorithm>
 

@@ -1,8 +1,7 @@
 #include "config/options_rules.h"
 
 #include "config/settings.h"
-#include "config/text_util.h"
-
+#include "text/text_util.h"
 
 std::string ServerListEntry(const std::string& edit) {
     return NormalizeServerAddress(TrimLeft(edit));

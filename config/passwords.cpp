@@ -2,7 +2,7 @@
 
 #include "config/ini_file.h"
 #include "config/settings_table.h"
-#include "config/text_codec.h"
+#include "text/text_codec.h"
 
 #include <QFileInfo>
 

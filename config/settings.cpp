@@ -1,9 +1,9 @@
 #include "config/settings.h"
 
-#include "app/home_dir.h"
+#include "config/home_dir.h"
 #include "config/settings_table.h"
-#include "config/text_codec.h"
-#include "config/text_util.h"
+#include "text/text_codec.h"
+#include "text/text_util.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "config/settings_file.h"
 
-#include "app/home_dir.h"
+#include "config/home_dir.h"
 #include "config/ini_file.h"
 #include "config/passwords.h"
 #include "config/settings_table.h"
-#include "config/text_util.h"
+#include "text/text_util.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -166,8 +166,8 @@ std::vector<std::string> ReadEntries(const TIniFile& ini, const char* section, c
 // Entries 1..N, then empty values up to the stored count: when empty entries were skipped at load,
 // the count still covers the old keys, and reading them again would repeat the last entries.
 // Keys above the count stay as they are; the count keeps them from being read.
-void WriteEntries(TIniFile& ini, const char* section, const std::string& prefix, const std::vector<std::string>& entries,
-                  int storedCount) {
+void WriteEntries(TIniFile& ini, const char* section, const std::string& prefix,
+                  const std::vector<std::string>& entries, int storedCount) {
     int n = static_cast<int>(entries.size());
     for (int i = 0; i < n; ++i)
         ini.WriteString(section, prefix + std::to_string(i + 1), entries[static_cast<size_t>(i)]);

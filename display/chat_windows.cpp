@@ -1,6 +1,6 @@
 #include "display/chat_windows.h"
 
-#include "config/text_util.h"
+#include "text/text_util.h"
 
 #include <algorithm>
 
@@ -46,7 +46,8 @@ void TUserList::Clear() {
 }
 
 void TUserList::SetItems(std::vector<TUserItem> items) {
-    std::stable_sort(items.begin(), items.end(), [](const TUserItem& a, const TUserItem& b) { return a.Key < b.Key; });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const TUserItem& a, const TUserItem& b) { return a.Key < b.Key; });
     m_items = std::move(items);
     if (Changed)
         Changed();
@@ -56,8 +57,10 @@ void TUserList::AddItems(std::vector<TUserItem> items) {
     auto byKey = [](const TUserItem& a, const TUserItem& b) { return a.Key < b.Key; };
     std::stable_sort(items.begin(), items.end(), byKey);
     size_t old = m_items.size();
-    m_items.insert(m_items.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
-    std::inplace_merge(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(old), m_items.end(), byKey);
+    m_items.insert(m_items.end(), std::make_move_iterator(items.begin()),
+                   std::make_move_iterator(items.end()));
+    std::inplace_merge(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(old), m_items.end(),
+                       byKey);
     if (Changed)
         Changed();
 }
@@ -74,7 +77,9 @@ int TUserList::IndexOf(const std::string& text) const {
 
 TChatWindows::TChatWindows(ViewFactory factory) : m_factory(std::move(factory)) {}
 
-bool TChatWindows::IsChannelName(const std::string& name) { return StartsWithChannelChar(name); }
+bool TChatWindows::IsChannelName(const std::string& name) {
+    return StartsWithChannelChar(name);
+}
 
 int TChatWindows::Create(const std::string& name) {
     if (name.empty())
@@ -113,8 +118,8 @@ int TChatWindows::Find(const std::string& name, int first) const {
         if (caption.size() != upper.size())
             continue;
         size_t k = 0;
-        while (k < upper.size() && UpperChar(static_cast<unsigned char>(caption[k])) ==
-                                       static_cast<unsigned char>(upper[k]))
+        while (k < upper.size() &&
+               UpperChar(static_cast<unsigned char>(caption[k])) == static_cast<unsigned char>(upper[k]))
             ++k;
         if (k == upper.size())
             return i;

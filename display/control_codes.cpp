@@ -7,7 +7,9 @@ bool IsKept(unsigned char c) {
            c == kCodeUnderline;
 }
 
-bool IsDigit(std::string_view s, size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; }
+bool IsDigit(std::string_view s, size_t i) {
+    return i < s.size() && s[i] >= '0' && s[i] <= '9';
+}
 
 // Reads one or two digits at i (the first is known to be a digit); 99 means "not set".
 int8_t ReadNumber(std::string_view s, size_t& i) {
@@ -55,10 +57,22 @@ std::string ParseControlCodes(std::string_view text, TLineAttributes& attributes
             continue;
         }
         switch (s[i]) {
-        case kCodeBold: state.Bold = !state.Bold; ++i; break;
-        case kCodePlain: state.Plain = !state.Plain; ++i; break;
-        case kCodeReverse: state.Reverse = !state.Reverse; ++i; break;
-        case kCodeUnderline: state.Underline = !state.Underline; ++i; break;
+        case kCodeBold:
+            state.Bold = !state.Bold;
+            ++i;
+            break;
+        case kCodePlain:
+            state.Plain = !state.Plain;
+            ++i;
+            break;
+        case kCodeReverse:
+            state.Reverse = !state.Reverse;
+            ++i;
+            break;
+        case kCodeUnderline:
+            state.Underline = !state.Underline;
+            ++i;
+            break;
         default: // kCodeColor
             ++i;
             if (!IsDigit(s, i)) {

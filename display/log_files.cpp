@@ -1,9 +1,9 @@
 #include "display/log_files.h"
 
 #include "app/client.h"
-#include "app/home_dir.h"
-#include "config/text_codec.h"
-#include "config/text_util.h"
+#include "config/home_dir.h"
+#include "text/text_codec.h"
+#include "text/text_util.h"
 
 #include <QDate>
 #include <QDir>
@@ -20,9 +20,13 @@ std::string SanitizeFileName(const std::string& text) {
     return out;
 }
 
-std::string NormalizeLogPath(const std::string& path) { return DirectorySettingText(path, false); }
+std::string NormalizeLogPath(const std::string& path) {
+    return DirectorySettingText(path, false);
+}
 
-std::string TodayLogName() { return FromQt(QDate::currentDate().toString("ddMMyyyy")) + ".log"; }
+std::string TodayLogName() {
+    return FromQt(QDate::currentDate().toString("ddMMyyyy")) + ".log";
+}
 
 std::string LogHeader() {
     QLocale locale = QLocale::system();
@@ -36,7 +40,9 @@ std::string LogHeader() {
 }
 
 TLogFiles::TLogFiles(TClient& client) : m_client(client) {}
-TLogFiles::~TLogFiles() { CloseAllLogs(); }
+TLogFiles::~TLogFiles() {
+    CloseAllLogs();
+}
 
 QString TLogFiles::LogDirectory() const {
     QString dir = HomePath(ToQt(m_client.Settings().LogPath));

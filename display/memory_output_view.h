@@ -41,7 +41,9 @@ public:
     // The format of character `index` of the whole text.
     const TCharFormat& FormatAt(int index) const { return m_formats[static_cast<size_t>(index)]; }
     // Characters [start, start+count) of the whole text.
-    std::string Slice(int start, int count) const { return m_text.substr(static_cast<size_t>(start), static_cast<size_t>(count)); }
+    std::string Slice(int start, int count) const {
+        return m_text.substr(static_cast<size_t>(start), static_cast<size_t>(count));
+    }
     bool WordWrap() const { return m_wordWrap; }
     TRgb TextColor() const { return m_textColor; }
     int Scrolls() const { return m_scrolls; }

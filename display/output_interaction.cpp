@@ -1,13 +1,17 @@
 #include "display/output_interaction.h"
 
-#include "config/text_util.h"
 #include "display/chat_windows.h"
+#include "text/text_util.h"
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
-bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+bool StartsWith(const std::string& s, const std::string& prefix) {
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
 
 } // namespace
 
@@ -157,8 +161,8 @@ namespace {
 
 // Letters of Windows-1251 (0xC0..0xFF, Yo and yo) count as word characters, like ASCII ones.
 bool IsWordChar(unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0xC0 ||
-           c == 0xA8 || c == 0xB8;
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+           c >= 0xC0 || c == 0xA8 || c == 0xB8;
 }
 
 } // namespace

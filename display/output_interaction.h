@@ -32,9 +32,9 @@ struct TClickResult {
     std::string Text; // the address, the name to quote, the window name or the menu's name
 };
 struct TClickInput {
-    std::string Word; // the word under the mouse
+    std::string Word;       // the word under the mouse
     bool KnownNick = false; // IsKnownNick(Word)
-    bool Right = false; // right button, else left
+    bool Right = false;     // right button, else left
     bool Ctrl = false;
     bool Shift = false;
     bool Multipage = true; // multipage mode: plain words need Ctrl or Shift

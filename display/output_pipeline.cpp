@@ -3,18 +3,20 @@
 #include "app/client.h"
 #include "app/host.h"
 #include "config/charset.h"
-#include "config/text_util.h"
 #include "display/log_files.h"
 #include "display/palette.h"
 #include "display/render_attributes.h"
 #include "display/window_manager.h"
 #include "protocol/dispatcher.h"
 #include "protocol/server_link.h"
+#include "text/text_util.h"
 
 namespace {
 
 // Where "[" name "] " is put into a log line: right behind the timestamp and its blank.
-size_t TagPosition(const std::string& text, const std::string& mask) { return std::min(text.size(), mask.size() + 1); }
+size_t TagPosition(const std::string& text, const std::string& mask) {
+    return std::min(text.size(), mask.size() + 1);
+}
 
 // Removes "[" name "] " behind the ColorTag when the name stands there (position 5, counted from 0
 // after the four characters of the tag).
@@ -56,9 +58,13 @@ TOutputPipeline::~TOutputPipeline() {
         m_client.Windows().At(i).OutputView->OnVerticalScroll = nullptr;
 }
 
-bool TOutputPipeline::DebugMode() const { return m_client.Settings().HackerMode; }
+bool TOutputPipeline::DebugMode() const {
+    return m_client.Settings().HackerMode;
+}
 
-TViewFont TOutputPipeline::OutputFont() const { return OutputFontOf(m_client.Settings()); }
+TViewFont TOutputPipeline::OutputFont() const {
+    return OutputFontOf(m_client.Settings());
+}
 
 TRenderContext TOutputPipeline::RenderContext(TRgb base) const {
     const auto& colors = m_client.Settings().ActiveColors;
@@ -341,7 +347,8 @@ void TOutputPipeline::VerticalScroll(TScrollCode code, int position) {
         ThumbTrackPos = -1;
         ThumbDraggedUp = false;
         break;
-    case TScrollCode::Other: break;
+    case TScrollCode::Other:
+        break;
     }
 }
 

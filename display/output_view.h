@@ -11,7 +11,6 @@
 using TRgb = uint32_t;
 inline constexpr int64_t kNoColor = -1;
 
-
 struct TCharFormat {
     TRgb Foreground = 0;
     int64_t Background = kNoColor; // kNoColor: the view's own background

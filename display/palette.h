@@ -25,10 +25,14 @@ inline constexpr std::array<TRgb, 16> kPalette = {
     0xC0C0C0, // 15 silver
 };
 
-inline bool IsPaletteIndex(int index) { return index >= 0 && index < static_cast<int>(kPalette.size()); }
+inline bool IsPaletteIndex(int index) {
+    return index >= 0 && index < static_cast<int>(kPalette.size());
+}
 
 // Palette entry 0..15; anything else gives black.
-inline TRgb PaletteColor(int index) { return IsPaletteIndex(index) ? kPalette[static_cast<size_t>(index)] : kPalette[1]; }
+inline TRgb PaletteColor(int index) {
+    return IsPaletteIndex(index) ? kPalette[static_cast<size_t>(index)] : kPalette[1];
+}
 
 // A slot text read as a palette number: "04" -> red. Not a number, negative or past the palette
 // gives black, so a damaged scheme never indexes outside the table.

@@ -4,8 +4,12 @@
 
 namespace {
 
-int Index(int8_t value) { return IsPaletteIndex(value) ? value : -1; }
-TRgb Pal(int index) { return kPalette[static_cast<size_t>(index)]; }
+int Index(int8_t value) {
+    return IsPaletteIndex(value) ? value : -1;
+}
+TRgb Pal(int index) {
+    return kPalette[static_cast<size_t>(index)];
+}
 
 // A dark background (black, navy, green, red, maroon, purple, orange) gets white text.
 bool IsDarkPaletteColor(TRgb c) {

@@ -1,6 +1,6 @@
 #include "display/time_mask.h"
 
-#include "config/text_codec.h"
+#include "text/text_codec.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -25,7 +25,8 @@ int RunLength(const QString& m, int i) {
 
 bool HasAmPm(const QString& m) {
     QString l = m.toLower();
-    return l.contains(QLatin1String("am/pm")) || l.contains(QLatin1String("a/p")) || l.contains(QLatin1String("ampm"));
+    return l.contains(QLatin1String("am/pm")) || l.contains(QLatin1String("a/p")) ||
+           l.contains(QLatin1String("ampm"));
 }
 
 } // namespace
@@ -66,24 +67,40 @@ QString TimeMaskToQtFormat(const std::string& maskBytes) {
         QString piece;
         int used = n;
         switch (token.unicode()) {
-        case 'C': piece = loc.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + loc.timeFormat(QLocale::LongFormat); used = 1; break;
+        case 'C':
+            piece =
+                loc.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + loc.timeFormat(QLocale::LongFormat);
+            used = 1;
+            break;
         case 'D':
             if (n <= 4)
                 piece = QString(n, QLatin1Char('d'));
             else
                 piece = loc.dateFormat(n == 5 ? QLocale::ShortFormat : QLocale::LongFormat);
             break;
-        case 'Y': piece = n <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy"); break;
-        case 'M': piece = QString(std::min(n, 4), QLatin1Char('M')); break;
-        case 'N': piece = n >= 2 ? QStringLiteral("mm") : QStringLiteral("m"); break;
+        case 'Y':
+            piece = n <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+            break;
+        case 'M':
+            piece = QString(std::min(n, 4), QLatin1Char('M'));
+            break;
+        case 'N':
+            piece = n >= 2 ? QStringLiteral("mm") : QStringLiteral("m");
+            break;
         case 'H':
             piece = n >= 2 ? QStringLiteral("hh") : QStringLiteral("h");
             if (!twelve)
                 piece = piece.toUpper();
             break;
-        case 'S': piece = n >= 2 ? QStringLiteral("ss") : QStringLiteral("s"); break;
-        case 'Z': piece = n >= 3 ? QStringLiteral("zzz") : QStringLiteral("z"); break;
-        case 'T': piece = loc.timeFormat(n >= 2 ? QLocale::LongFormat : QLocale::ShortFormat); break;
+        case 'S':
+            piece = n >= 2 ? QStringLiteral("ss") : QStringLiteral("s");
+            break;
+        case 'Z':
+            piece = n >= 3 ? QStringLiteral("zzz") : QStringLiteral("z");
+            break;
+        case 'T':
+            piece = loc.timeFormat(n >= 2 ? QLocale::LongFormat : QLocale::ShortFormat);
+            break;
         case 'A': {
             QString rest = m.mid(i);
             QString lower = rest.toLower();
@@ -101,7 +118,9 @@ QString TimeMaskToQtFormat(const std::string& maskBytes) {
             }
             break;
         }
-        default: literal += m.mid(i, n); break;
+        default:
+            literal += m.mid(i, n);
+            break;
         }
         if (!piece.isEmpty()) {
             flush();

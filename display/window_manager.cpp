@@ -139,7 +139,9 @@ void TWindowManager::DestroyChatWindow(int index) {
     w.Destroy(index);
 }
 
-void TWindowManager::ReleaseUserListData(TUserList& list) { list.Clear(); }
+void TWindowManager::ReleaseUserListData(TUserList& list) {
+    list.Clear();
+}
 
 void TWindowManager::DestroyOtherWindows() {
     auto& w = m_client.Windows();
@@ -233,7 +235,9 @@ bool TWindowManager::CanRefocusInput() const {
     return m_client.SelectingSince == -1 && !host.FindDialogShowing() && !host.SendWindowExists();
 }
 
-bool TWindowManager::MultipageMode() const { return m_client.Settings().Tabbed; }
+bool TWindowManager::MultipageMode() const {
+    return m_client.Settings().Tabbed;
+}
 
 void TWindowManager::Pause1Click() {
     std::string question = m_client.Text("Main", 51, "Are you sure to change window mode?");
@@ -258,7 +262,8 @@ bool TWindowManager::TabMouseDown(int index, bool ctrl, bool shift) {
             for (char c : m_client.Host().InputLineText())
                 if (c != '\r' && c != '\n')
                     text += c;
-            m_client.Host().SetInputLineText(FormatQuoteMask(m_client.Settings().QuoteMask, name) + " " + text);
+            m_client.Host().SetInputLineText(FormatQuoteMask(m_client.Settings().QuoteMask, name) + " " +
+                                             text);
             if (CanRefocusInput())
                 FocusInputLine();
         }

@@ -1,5 +1,5 @@
 // Any byte string survives the trip to Qt's Unicode and back.
-#include "config/text_codec.h"
+#include "text/text_codec.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,9 +3,9 @@
 #include "config/settings.h"
 
 const TColorCell kColorCells[16] = {
-    {0, 0xFFFFFF, false}, {1, 0x000000, true},  {2, 0x000080, true},  {3, 0x008000, true},
-    {4, 0xFF0000, true},  {5, 0x800000, true},  {6, 0x800080, true},  {7, 0xFF8000, true},
-    {8, 0xFFFF00, false}, {9, 0x00FF00, false}, {10, 0x008080, false}, {11, 0x00FFFF, false},
+    {0, 0xFFFFFF, false},  {1, 0x000000, true},   {2, 0x000080, true},   {3, 0x008000, true},
+    {4, 0xFF0000, true},   {5, 0x800000, true},   {6, 0x800080, true},   {7, 0xFF8000, true},
+    {8, 0xFFFF00, false},  {9, 0x00FF00, false},  {10, 0x008080, false}, {11, 0x00FFFF, false},
     {12, 0x0000FF, false}, {13, 0xFF00FF, false}, {14, 0x606060, false}, {15, 0xC0C0C0, false},
 };
 

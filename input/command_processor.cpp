@@ -2,7 +2,6 @@
 
 #include "app/client.h"
 #include "app/host.h"
-#include "config/text_util.h"
 #include "display/output_pipeline.h"
 #include "display/window_manager.h"
 #include "input/command_templates.h"
@@ -11,6 +10,7 @@
 #include "input/run_command.h"
 #include "plugins/plugins.h"
 #include "protocol/server_link.h"
+#include "text/text_util.h"
 
 #include <QDateTime>
 
@@ -35,7 +35,8 @@ struct TCtcpShortcut {
     const char* Word;
 };
 constexpr TCtcpShortcut kCtcpShortcuts[] = {
-    {"/F ", "FINGER"}, {"/V ", "VERSION"}, {"/S ", "SOUND"}, {"/T ", "TIME"}, {"/C ", "CLIENTINFO"}, {"/P ", "PING"},
+    {"/F ", "FINGER"}, {"/V ", "VERSION"},    {"/S ", "SOUND"},
+    {"/T ", "TIME"},   {"/C ", "CLIENTINFO"}, {"/P ", "PING"},
 };
 
 } // namespace
@@ -55,7 +56,9 @@ void TCommandProcessor::SubmitInputLine(TShiftState shift) {
     ProcessInputLine(line);
 }
 
-void TCommandProcessor::ClearInputLine() { m_client.Host().SetInputLineText({}); }
+void TCommandProcessor::ClearInputLine() {
+    m_client.Host().SetInputLineText({});
+}
 
 void TCommandProcessor::ProcessInputLine(const std::string& input) {
     auto& state = m_client.State();
@@ -114,7 +117,8 @@ void TCommandProcessor::ProcessInputLine(const std::string& input) {
     if (HasPrefix(line, "/MSG ")) {
         std::string r = rest("/MSG ");
         size_t blank = r.find(' ');
-        FinalStage(blank == std::string::npos ? r : "PRIVMSG " + r.substr(0, blank) + " :" + r.substr(blank + 1));
+        FinalStage(blank == std::string::npos ? r
+                                              : "PRIVMSG " + r.substr(0, blank) + " :" + r.substr(blank + 1));
         return;
     }
     if (HasPrefix(line, "/RAW ")) {

@@ -1,17 +1,19 @@
 #include "input/command_templates.h"
 
-#include "config/text_util.h"
+#include "text/text_util.h"
 
 #include <vector>
 
 const std::array<TCommandTemplate, kCommandTemplateCount> CommandTemplates{{
     {"Join1", "Join", "Ctrl+J", "<channel> [<password>]", "JOIN %%P1 %%P2",
      "Enter the channel name which you would to connect"},
-    {"Part1", "Part", "Ctrl+P", "<channel> [<message>]", "PART %%P1 :%%P2", "To leave channel specify it's name"},
+    {"Part1", "Part", "Ctrl+P", "<channel> [<message>]", "PART %%P1 :%%P2",
+     "To leave channel specify it's name"},
     {"List1", "List", "Ctrl+L", "[<channel>]", "LIST %%P", "Channel list with their topics"},
     {"opic2", "Topic", "", "<channel> [<topic>]", "TOPIC %%P1 :%%P2", "Change channel topic"},
     {"Nick1", "Nick", "", "<nickname>", "NICK %%P", "Change user's nickname"},
-    {"Kick1", "Kick", "", "<channel> <user> [<comment>]", "KICK %%P1 %%P2 :%%P3", "Kick user from specified channel"},
+    {"Kick1", "Kick", "", "<channel> <user> [<comment>]", "KICK %%P1 %%P2 :%%P3",
+     "Kick user from specified channel"},
     {"Invite1", "Invite", "", "<nickname> <channel>", "INVITE %%P1 %%P2", "Invite user to +i channel"},
     {"Notice1", "Notice", "", "<nickname> <text>", "NOTICE %%P1 :%%P2",
      "Notice user. It's like a private message w/o reply"},

@@ -5,9 +5,9 @@
 #include <string>
 
 struct TCommandTemplate {
-    const char* MenuItem;   // object name of the Commands menu item
-    const char* Caption;    // built-in English caption
-    const char* Shortcut;   // QKeySequence text, empty for none
+    const char* MenuItem; // object name of the Commands menu item
+    const char* Caption;  // built-in English caption
+    const char* Shortcut; // QKeySequence text, empty for none
     const char* Syntax;
     const char* Template;
     const char* Description; // built-in; the "Cmd" language entry 4 + index replaces it

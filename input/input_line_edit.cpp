@@ -1,7 +1,7 @@
 #include "input/input_line_edit.h"
 
-#include "config/text_util.h"
 #include "input/line_color.h"
+#include "text/text_util.h"
 
 #include <algorithm>
 
@@ -31,8 +31,8 @@ std::string NormalizeLineBreaks(const std::string& text) {
     return out;
 }
 
-TPasteResult PasteIntoInputLine(const std::string& text, int selStart, int selLength, const std::string& clipboard,
-                                const TSettings& settings) {
+TPasteResult PasteIntoInputLine(const std::string& text, int selStart, int selLength,
+                                const std::string& clipboard, const TSettings& settings) {
     const int size = static_cast<int>(text.size());
     selStart = std::clamp(selStart, 0, size);
     selLength = std::clamp(selLength, 0, size - selStart);
@@ -57,7 +57,8 @@ TPasteResult PasteIntoInputLine(const std::string& text, int selStart, int selLe
     size_t start = 0;
     while (true) {
         size_t end = t.find("\r\n", start);
-        std::string line = prefix + t.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string line =
+            prefix + t.substr(start, end == std::string::npos ? std::string::npos : end - start);
         total += line.size() + 2;
         r.Lines.push_back(std::move(line));
         if (end == std::string::npos)

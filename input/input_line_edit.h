@@ -26,5 +26,5 @@ struct TPasteResult {
 // stays in the field; several lines, each with the line colour in front, go to the multi-line
 // sender when they come to at most 32768 characters with CR LF after each, else are dropped.
 // Example: text "one three", caret 4, clipboard "two " -> "one two three", caret 7.
-TPasteResult PasteIntoInputLine(const std::string& text, int selStart, int selLength, const std::string& clipboard,
-                                const TSettings& settings);
+TPasteResult PasteIntoInputLine(const std::string& text, int selStart, int selLength,
+                                const std::string& clipboard, const TSettings& settings);

@@ -2,14 +2,16 @@
 
 #include "app/client.h"
 #include "config/settings.h"
-#include "config/text_util.h"
 #include "display/window_manager.h"
 #include "input/command_processor.h"
 #include "protocol/server_link.h"
+#include "text/text_util.h"
 
 namespace {
 
-void Run(TClient& client, const std::string& line) { client.Commands().ExecuteCommandLine(line); }
+void Run(TClient& client, const std::string& line) {
+    client.Commands().ExecuteCommandLine(line);
+}
 
 // Items that need N: "/WHOIS " + N and the like.
 void WithNick(TClient& client, const std::string& prefix) {
@@ -41,28 +43,46 @@ void BanByAddress(TClient& client, bool kick) {
     client.MenuNick.clear();
 }
 
-std::string ActiveCaption(TClient& client) { return client.Windows().Active().WindowName; }
+std::string ActiveCaption(TClient& client) {
+    return client.Windows().Active().WindowName;
+}
 
 } // namespace
 
-void Whois1Click(TClient& client) { WithNick(client, "/WHOIS "); }
-void Whowas2Click(TClient& client) { WithNick(client, "/WHOWAS "); }
+void WhoisClick(TClient& client) {
+    WithNick(client, "/WHOIS ");
+}
+void WhowasClick(TClient& client) {
+    WithNick(client, "/WHOWAS ");
+}
 
-void Query1Click(TClient& client) {
+void QueryClick(TClient& client) {
     if (client.MenuNick.empty())
         return;
     client.WindowManager().OpenPrivateWindow(client.MenuNick);
     client.MenuNick.clear();
 }
 
-void Op2Click(TClient& client) { WithNickInChannel(client, "MODE ", " +o "); }
-void Deop1Click(TClient& client) { WithNickInChannel(client, "MODE ", " -o "); }
-void Voice1Click(TClient& client) { WithNickInChannel(client, "MODE ", " +v "); }
-void Devoice1Click(TClient& client) { WithNickInChannel(client, "MODE ", " -v "); }
-void Kick2Click(TClient& client) { WithNickInChannel(client, "KICK ", " "); }
-void Ban1Click(TClient& client) { WithNickInChannel(client, "MODE ", " +b "); }
+void OpClick(TClient& client) {
+    WithNickInChannel(client, "MODE ", " +o ");
+}
+void DeopClick(TClient& client) {
+    WithNickInChannel(client, "MODE ", " -o ");
+}
+void VoiceClick(TClient& client) {
+    WithNickInChannel(client, "MODE ", " +v ");
+}
+void DevoiceClick(TClient& client) {
+    WithNickInChannel(client, "MODE ", " -v ");
+}
+void KickClick(TClient& client) {
+    WithNickInChannel(client, "KICK ", " ");
+}
+void BanClick(TClient& client) {
+    WithNickInChannel(client, "MODE ", " +b ");
+}
 
-void BanKick1Click(TClient& client) {
+void BanKickClick(TClient& client) {
     if (client.MenuNick.empty() || client.ActiveWindowName.empty())
         return;
     const std::string n = client.MenuNick;
@@ -72,17 +92,33 @@ void BanKick1Click(TClient& client) {
     client.MenuNick.clear();
 }
 
-void Banadderss1Click(TClient& client) { BanByAddress(client, false); }
-void BanKickaddress1Click(TClient& client) { BanByAddress(client, true); }
+void BanAddressClick(TClient& client) {
+    BanByAddress(client, false);
+}
+void BanKickAddressClick(TClient& client) {
+    BanByAddress(client, true);
+}
 
-void Finger2Click(TClient& client) { WithNick(client, "/F "); }
-void Ping2Click(TClient& client) { WithNick(client, "/P "); }
-void ime2Click(TClient& client) { WithNick(client, "/T "); }
-void Version2Click(TClient& client) { WithNick(client, "/V "); }
-void Client1Click(TClient& client) { WithNick(client, "/C "); }
-void Sound2Click(TClient& client) { WithNick(client, "/S "); }
+void CtcpFingerClick(TClient& client) {
+    WithNick(client, "/F ");
+}
+void CtcpPingClick(TClient& client) {
+    WithNick(client, "/P ");
+}
+void CtcpTimeClick(TClient& client) {
+    WithNick(client, "/T ");
+}
+void CtcpVersionClick(TClient& client) {
+    WithNick(client, "/V ");
+}
+void CtcpClientInfoClick(TClient& client) {
+    WithNick(client, "/C ");
+}
+void CtcpSoundClick(TClient& client) {
+    WithNick(client, "/S ");
+}
 
-void Ignore1Click(TClient& client) {
+void IgnoreClick(TClient& client) {
     auto& s = client.Settings();
     const std::string& n = client.MenuNick;
     for (const auto& mask : s.IgnoreMasks)
@@ -92,7 +128,7 @@ void Ignore1Click(TClient& client) {
     s.IgnoreMasks = SplitSettingList(s.Ignore);
 }
 
-void Unignore1Click(TClient& client) {
+void UnignoreClick(TClient& client) {
     auto& s = client.Settings();
     const std::string& n = client.MenuNick;
     std::string kept;
@@ -105,17 +141,43 @@ void Unignore1Click(TClient& client) {
     s.IgnoreMasks = SplitSettingList(s.Ignore);
 }
 
-void Join2Click(TClient& client) { WithNick(client, "/JOIN "); }
-void Part2Click(TClient& client) { WithNick(client, "/PART "); }
-void Names2Click(TClient& client) { WithNick(client, "/NAMES "); }
-void Mode3Click(TClient& client) { WithNick(client, "/MODE "); }
-void opic3Click(TClient& client) { WithNick(client, "/TOPIC "); }
+void ChannelJoinClick(TClient& client) {
+    WithNick(client, "/JOIN ");
+}
+void ChannelPartClick(TClient& client) {
+    WithNick(client, "/PART ");
+}
+void ChannelNamesClick(TClient& client) {
+    WithNick(client, "/NAMES ");
+}
+void ChannelModeClick(TClient& client) {
+    WithNick(client, "/MODE ");
+}
+void ChannelTopicClick(TClient& client) {
+    WithNick(client, "/TOPIC ");
+}
 
-void Names3Click(TClient& client) { Run(client, "/NAMES " + ActiveCaption(client)); }
-void opic1Click(TClient& client) { Run(client, "/TOPIC " + ActiveCaption(client)); }
-void ShowBans1Click(TClient& client) { Run(client, "/MODE " + ActiveCaption(client) + " +b"); }
-void Info1Click(TClient& client) { Run(client, "/INFO"); }
-void Lusers1Click(TClient& client) { Run(client, "/LUSERS"); }
-void MessageoftheDay1Click(TClient& client) { Run(client, "/MOTD"); }
-void ime3Click(TClient& client) { Run(client, "/TIME"); }
-void JoinMenuEntryClick(TClient& client, const std::string& caption) { Run(client, "/JOIN " + caption); }
+void NamesClick(TClient& client) {
+    Run(client, "/NAMES " + ActiveCaption(client));
+}
+void TopicClick(TClient& client) {
+    Run(client, "/TOPIC " + ActiveCaption(client));
+}
+void ShowBansClick(TClient& client) {
+    Run(client, "/MODE " + ActiveCaption(client) + " +b");
+}
+void InfoClick(TClient& client) {
+    Run(client, "/INFO");
+}
+void LusersClick(TClient& client) {
+    Run(client, "/LUSERS");
+}
+void MotdClick(TClient& client) {
+    Run(client, "/MOTD");
+}
+void TimeClick(TClient& client) {
+    Run(client, "/TIME");
+}
+void JoinMenuEntryClick(TClient& client, const std::string& caption) {
+    Run(client, "/JOIN " + caption);
+}

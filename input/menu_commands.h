@@ -7,41 +7,41 @@
 class TClient;
 
 // Nickname menu (and the same commands of a private window's tab menu).
-void Whois1Click(TClient& client);
-void Whowas2Click(TClient& client);
-void Query1Click(TClient& client);
-void Op2Click(TClient& client);
-void Deop1Click(TClient& client);
-void Voice1Click(TClient& client);
-void Devoice1Click(TClient& client);
-void Kick2Click(TClient& client);
-void Ban1Click(TClient& client);
-void BanKick1Click(TClient& client);
-void Banadderss1Click(TClient& client);
-void BanKickaddress1Click(TClient& client);
-void Finger2Click(TClient& client);
-void Ping2Click(TClient& client);
-void ime2Click(TClient& client);
-void Version2Click(TClient& client);
-void Client1Click(TClient& client);
-void Sound2Click(TClient& client);
-void Ignore1Click(TClient& client);
-void Unignore1Click(TClient& client);
+void WhoisClick(TClient& client);
+void WhowasClick(TClient& client);
+void QueryClick(TClient& client);
+void OpClick(TClient& client);
+void DeopClick(TClient& client);
+void VoiceClick(TClient& client);
+void DevoiceClick(TClient& client);
+void KickClick(TClient& client);
+void BanClick(TClient& client);
+void BanKickClick(TClient& client);
+void BanAddressClick(TClient& client);
+void BanKickAddressClick(TClient& client);
+void CtcpFingerClick(TClient& client);
+void CtcpPingClick(TClient& client);
+void CtcpTimeClick(TClient& client);
+void CtcpVersionClick(TClient& client);
+void CtcpClientInfoClick(TClient& client);
+void CtcpSoundClick(TClient& client);
+void IgnoreClick(TClient& client);
+void UnignoreClick(TClient& client);
 
 // Channel menu (N holds the channel name).
-void Join2Click(TClient& client);
-void Part2Click(TClient& client);
-void Names2Click(TClient& client);
-void Mode3Click(TClient& client);
-void opic3Click(TClient& client);
+void ChannelJoinClick(TClient& client);
+void ChannelPartClick(TClient& client);
+void ChannelNamesClick(TClient& client);
+void ChannelModeClick(TClient& client);
+void ChannelTopicClick(TClient& client);
 
 // Tab menu: neither uses nor empties MenuNick.
-void Names3Click(TClient& client);
-void opic1Click(TClient& client);
-void ShowBans1Click(TClient& client);
-void Info1Click(TClient& client);
-void Lusers1Click(TClient& client);
-void MessageoftheDay1Click(TClient& client);
-void ime3Click(TClient& client);
+void NamesClick(TClient& client);
+void TopicClick(TClient& client);
+void ShowBansClick(TClient& client);
+void InfoClick(TClient& client);
+void LusersClick(TClient& client);
+void MotdClick(TClient& client);
+void TimeClick(TClient& client);
 // An entry of the tab menu's "Join" submenu, given its caption.
 void JoinMenuEntryClick(TClient& client, const std::string& caption);

@@ -1,8 +1,8 @@
 #include "input/multiline_text.h"
 
-#include "config/text_util.h"
 #include "display/chat_windows.h"
 #include "display/control_codes.h"
+#include "text/text_util.h"
 
 TLines SplitEditorLines(const std::string& text) {
     TLines lines;
@@ -90,7 +90,9 @@ TLines PutIntoBrackets(const TLines& lines) {
     return out;
 }
 
-int SendPauseMs(int speed) { return 2000 - 50 * speed; }
+int SendPauseMs(int speed) {
+    return 2000 - 50 * speed;
+}
 
 TLines TargetListEntries(const TChatWindows& windows) {
     TLines out;

@@ -10,7 +10,9 @@ TPacedSender::TPacedSender(QObject* parent) : QObject(parent) {
     connect(&m_timer, &QTimer::timeout, this, &TPacedSender::Step);
 }
 
-TPacedSender::~TPacedSender() { m_stopped = true; }
+TPacedSender::~TPacedSender() {
+    m_stopped = true;
+}
 
 bool TPacedSender::Start() {
     if (m_sending)

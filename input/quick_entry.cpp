@@ -2,8 +2,8 @@
 
 #include "app/client.h"
 #include "config/settings.h"
-#include "config/text_util.h"
 #include "display/window_manager.h"
+#include "text/text_util.h"
 
 int ApplyQuickServerEntry(TClient& client, const std::string& text) {
     std::string a = NormalizeServerAddress(text);
@@ -27,7 +27,9 @@ int ApplyQuickServerEntry(TClient& client, const std::string& text) {
     return client.State().Connected || client.State().Connecting ? 2 : 1;
 }
 
-void ApplyQuickTargetEntry(TClient& client, const std::string& text) { client.ActiveWindowName = text; }
+void ApplyQuickTargetEntry(TClient& client, const std::string& text) {
+    client.ActiveWindowName = text;
+}
 
 int StatusPanelAt(int x, const std::array<int, 3>& rightEdges) {
     for (int i = 0; i < 3; ++i)

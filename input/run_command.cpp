@@ -1,7 +1,7 @@
 #include "input/run_command.h"
 
-#include "config/text_codec.h"
-#include "config/text_util.h"
+#include "text/text_codec.h"
+#include "text/text_util.h"
 
 #include <QProcess>
 #include <QStringList>

@@ -6,8 +6,9 @@
 
 TPopupItem::TPopupItem(TPopupManager* manager, std::unique_ptr<IPopupView> view, const TPopupContent& content,
                        int x, int y, const QRect& workArea, int displayTime, int fadeStepMs, bool layered)
-    : m_manager(manager), m_view(std::move(view)), m_content(content), m_displayTime(NormalizeDisplayTime(displayTime)),
-      m_fadeStep(std::max(1, fadeStepMs)), m_layered(layered) {
+    : m_manager(manager), m_view(std::move(view)), m_content(content),
+      m_displayTime(NormalizeDisplayTime(displayTime)), m_fadeStep(std::max(1, fadeStepMs)),
+      m_layered(layered) {
     m_timer.setSingleShot(false);
     connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(m_timerId); });
     m_geometry = PlacePopup(x, y, PopupSize(m_view->Measure()), workArea);

@@ -40,7 +40,9 @@ QRect TPopupManager::CurrentWorkArea() const {
     return r;
 }
 
-bool TPopupManager::TrayBlinkingOn() const { return m_client.Settings().TrayBlinking; }
+bool TPopupManager::TrayBlinkingOn() const {
+    return m_client.Settings().TrayBlinking;
+}
 
 QPoint TPopupManager::NextPopupPosition() {
     const QRect work = CurrentWorkArea();
@@ -67,8 +69,8 @@ bool TPopupManager::FloodBoundReached() {
     return false;
 }
 
-TPopupItem* TPopupManager::ShowPopup(const std::string& title, const std::string& text, const std::string& timeMask,
-                                     int kind) {
+TPopupItem* TPopupManager::ShowPopup(const std::string& title, const std::string& text,
+                                     const std::string& timeMask, int kind) {
     if (!m_factory || FloodBoundReached())
         return nullptr;
     if (!m_fixedDisplayTime)
@@ -82,8 +84,8 @@ TPopupItem* TPopupManager::ShowPopup(const std::string& title, const std::string
     auto view = m_factory(content);
     if (!view)
         return nullptr;
-    auto* popup = new TPopupItem(this, std::move(view), content, at.x(), at.y(), CurrentWorkArea(), m_displayTime,
-                                 FadeStepMs, Layered);
+    auto* popup = new TPopupItem(this, std::move(view), content, at.x(), at.y(), CurrentWorkArea(),
+                                 m_displayTime, FadeStepMs, Layered);
     popup->setParent(this); // freed with the manager at the latest
     m_popups.push_back(popup);
     return popup;

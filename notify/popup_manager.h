@@ -53,7 +53,8 @@ public:
 
     // Title, text (Windows-1251, shown as plain text), time mask (empty: no time), kind 0..2.
     // Returns the new popup, or nullptr when there are no windows or the flood bound dropped it.
-    TPopupItem* ShowPopup(const std::string& title, const std::string& text, const std::string& timeMask, int kind);
+    TPopupItem* ShowPopup(const std::string& title, const std::string& text, const std::string& timeMask,
+                          int kind);
     // Right edge hint and bottom edge of the next popup.
     QPoint NextPopupPosition();
     void ClosePopup(TPopupItem* popup, bool atOnce);

@@ -1,6 +1,6 @@
 #include "notify/popup_rules.h"
 
-#include "config/text_codec.h"
+#include "text/text_codec.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -12,9 +12,13 @@ std::string CutPopupText(const std::string& text) {
     return text.substr(0, kPopupMaxTextLength - 3) + "...";
 }
 
-std::string BlankIfEmpty(const std::string& s) { return s.empty() ? std::string(" ") : s; }
+std::string BlankIfEmpty(const std::string& s) {
+    return s.empty() ? std::string(" ") : s;
+}
 
-int NormalizePopupKind(int kind) { return kind < 0 || kind > 2 ? 0 : kind; }
+int NormalizePopupKind(int kind) {
+    return kind < 0 || kind > 2 ? 0 : kind;
+}
 
 QSize PopupSize(const TPopupMetrics& m) {
     int w = std::max({kPopupMinWidth, m.TitleWidth + m.TimeWidth + 35, kPopupBodyWidth + 27});

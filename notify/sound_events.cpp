@@ -1,10 +1,10 @@
 #include "notify/sound_events.h"
 
 #include "app/client.h"
-#include "app/home_dir.h"
-#include "config/text_codec.h"
+#include "config/home_dir.h"
 #include "notify/sound_library.h"
 #include "notify/window_modes.h"
+#include "text/text_codec.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -88,13 +88,21 @@ void TSoundEvents::FreeSoundOutput() {
     m_tunePlaying = false;
 }
 
-void TSoundEvents::UnloadSoundLibrary() { m_loaded = false; }
+void TSoundEvents::UnloadSoundLibrary() {
+    m_loaded = false;
+}
 
-bool TSoundEvents::SoundLibraryLoaded() const { return m_loaded; }
+bool TSoundEvents::SoundLibraryLoaded() const {
+    return m_loaded;
+}
 
-bool TSoundEvents::SoundOutputReady() const { return m_library->OutputReady(); }
+bool TSoundEvents::SoundOutputReady() const {
+    return m_library->OutputReady();
+}
 
-bool TSoundEvents::Playing() const { return m_library->Playing(); }
+bool TSoundEvents::Playing() const {
+    return m_library->Playing();
+}
 
 void TSoundEvents::StopSound() {
     // The tune has its own fade-out and release (StopChipTune).

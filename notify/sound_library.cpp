@@ -25,7 +25,9 @@ int MixVolume(int volume) {
 
 TSoundLibrary::TSoundLibrary() = default;
 
-TSoundLibrary::~TSoundLibrary() { Close(); }
+TSoundLibrary::~TSoundLibrary() {
+    Close();
+}
 
 bool TSoundLibrary::Open() {
 #ifdef QUORVEL_HAVE_SDL_MIXER
@@ -184,7 +186,8 @@ void TSoundLibrary::PostEnd() {
     std::uint64_t generation = m_current.load();
     if (generation == 0)
         return;
-    QMetaObject::invokeMethod(&m_context, [this, generation] { Ended(generation); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &m_context, [this, generation] { Ended(generation); }, Qt::QueuedConnection);
 }
 
 void TSoundLibrary::Ended(std::uint64_t generation) {

@@ -48,7 +48,7 @@ private:
     bool m_sdlInit = false;
     void* m_chunk = nullptr; // Mix_Chunk*
     void* m_music = nullptr; // Mix_Music*
-    QByteArray m_musicBytes;  // the module's bytes live as long as the music
+    QByteArray m_musicBytes; // the module's bytes live as long as the music
     // Non-zero while a sound plays; each start takes a new value so a late end report of an
     // earlier sound is recognised and dropped.
     std::atomic<std::uint64_t> m_current{0};

@@ -7,10 +7,16 @@
 #include <QSize>
 #include <algorithm>
 
-int IncreasedOpacity(int value) { return std::min(255, value + 2); }
-int DecreasedOpacity(int value) { return std::max(1, value - 2); }
+int IncreasedOpacity(int value) {
+    return std::min(255, value + 2);
+}
+int DecreasedOpacity(int value) {
+    return std::max(1, value - 2);
+}
 
-std::string OpacityPercentText(int value) { return " " + std::to_string(value * 100 / 255) + "%"; }
+std::string OpacityPercentText(int value) {
+    return " " + std::to_string(value * 100 / 255) + "%";
+}
 
 QSize RestoredWindowSize(QSize before) {
     return {std::max(411, before.width() - 50), std::max(186, before.height() - 50)};
@@ -28,9 +34,13 @@ void TWindowModes::SetTimerIntervals(int blinkMs, int flashMs) {
     m_flashTimer.setInterval(flashMs);
 }
 
-void TWindowModes::CloseAllPopups() { m_client.Popups().CloseAllPopups(); }
+void TWindowModes::CloseAllPopups() {
+    m_client.Popups().CloseAllPopups();
+}
 
-void TWindowModes::UpdateTrayIcon() { Call(Hooks.UpdateTrayIcon, m_blinkPhase); }
+void TWindowModes::UpdateTrayIcon() {
+    Call(Hooks.UpdateTrayIcon, m_blinkPhase);
+}
 
 void TWindowModes::MinimizeToTray() {
     const auto& s = m_client.Settings();
@@ -68,7 +78,9 @@ void TWindowModes::MinimizeForCloseRequest() {
     m_closeToTrayRequest = false;
 }
 
-bool TWindowModes::TrayMenuEnabled() const { return !(Hooks.AboutBoxOpen && Hooks.AboutBoxOpen()); }
+bool TWindowModes::TrayMenuEnabled() const {
+    return !(Hooks.AboutBoxOpen && Hooks.AboutBoxOpen());
+}
 
 void TWindowModes::RestoreFromTray() {
     if (!m_inTray || !TrayMenuEnabled())
@@ -96,7 +108,9 @@ void TWindowModes::TrayLeftClick() {
     }
 }
 
-void TWindowModes::Activated() { CloseAllPopups(); }
+void TWindowModes::Activated() {
+    CloseAllPopups();
+}
 
 void TWindowModes::PopupLeftClick() {
     if (m_inTray)

@@ -23,8 +23,8 @@ struct TWindowHooks {
     std::function<void(bool blank)> UpdateTrayIcon; // program icon, or the empty one
     std::function<void()> DeleteTrayIcon;
     std::function<void()> HideTaskbarWindow;
-    std::function<void()> ShowTaskbarWindow;        // shown again and restored
-    std::function<void()> ShowMinimized;            // back on the taskbar, minimised
+    std::function<void()> ShowTaskbarWindow; // shown again and restored
+    std::function<void()> ShowMinimized;     // back on the taskbar, minimised
     std::function<void()> Minimize;
     std::function<void()> BringToFront;
     std::function<void()> FlashTaskbar;

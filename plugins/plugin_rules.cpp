@@ -1,6 +1,6 @@
 #include "plugins/plugin_rules.h"
 
-#include "config/text_util.h"
+#include "text/text_util.h"
 
 #include <algorithm>
 #include <cstring>
@@ -52,7 +52,8 @@ std::vector<std::string> PluginNamesFromFiles(const std::vector<std::string>& fi
     return names;
 }
 
-std::vector<TListEdit> ReconcilePluginList(const std::vector<std::string>& list, const std::vector<std::string>& names) {
+std::vector<TListEdit> ReconcilePluginList(const std::vector<std::string>& list,
+                                           const std::vector<std::string>& names) {
     std::vector<TListEdit> edits;
     if (list.empty()) {
         for (size_t i = 0; i < names.size(); ++i)

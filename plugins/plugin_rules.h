@@ -35,7 +35,8 @@ struct TListEdit {
 // names keep the entries that match the name at their position and drop the rest; more names
 // insert each missing name at its position.
 //   list {"a.so", "c.so"}, names {"a.so", "b.so", "c.so"} -> Keep 0, Insert 1 "b.so", Keep 2
-std::vector<TListEdit> ReconcilePluginList(const std::vector<std::string>& list, const std::vector<std::string>& names);
+std::vector<TListEdit> ReconcilePluginList(const std::vector<std::string>& list,
+                                           const std::vector<std::string>& names);
 
 // "Ctrl+1" .. "Ctrl+9" for the first nine items (index 0..8), empty for later ones.
 std::string PluginShortcutText(int index);

@@ -1,12 +1,12 @@
 #include "plugins/plugins.h"
 
 #include "app/client.h"
-#include "app/home_dir.h"
-#include "config/text_codec.h"
-#include "config/text_util.h"
+#include "config/home_dir.h"
 #include "display/output_pipeline.h"
 #include "plugins/plugin_library.h"
 #include "plugins/plugin_rules.h"
+#include "text/text_codec.h"
+#include "text/text_util.h"
 #include "transfer/transfers.h"
 
 #include <QDir>
@@ -17,7 +17,8 @@ TPlugins::TPlugins(TClient& client) : m_client(client) {
     m_dirTimer.setInterval(2000);
     connect(&m_queueTimer, &QTimer::timeout, this, &TPlugins::PluginTimerTick);
     connect(&m_dirTimer, &QTimer::timeout, this, &TPlugins::CheckPluginDirectory);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this](const QString&) { m_dirChanged = true; });
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this,
+            [this](const QString&) { m_dirChanged = true; });
 }
 
 TPlugins::~TPlugins() {
@@ -119,11 +120,14 @@ void TPlugins::CheckPluginDirectory() {
     m_dirChanged = false;
     ScanPlugins();
     // The watch ends when the directory goes away; take it up again once it is back.
-    if (!m_watchedDir.isEmpty() && !m_watcher.directories().contains(m_watchedDir) && QDir(m_watchedDir).exists())
+    if (!m_watchedDir.isEmpty() && !m_watcher.directories().contains(m_watchedDir) &&
+        QDir(m_watchedDir).exists())
         m_watcher.addPath(m_watchedDir);
 }
 
-int TPlugins::ItemCount() const { return m_itemsCleared ? 0 : static_cast<int>(m_list.size()); }
+int TPlugins::ItemCount() const {
+    return m_itemsCleared ? 0 : static_cast<int>(m_list.size());
+}
 
 std::string TPlugins::ItemCaption(int item) const {
     if (item < 0 || item >= ItemCount())
@@ -147,7 +151,8 @@ int TPlugins::EntryOfItem(int item) const {
 
 void TPlugins::ShowSwitchMessage(const std::string& caption, bool enabled, int item) {
     const auto& windows = m_client.Windows();
-    const std::string window = windows.Count() > 0 ? windows.At(windows.ActiveIndex()).WindowName : std::string();
+    const std::string window =
+        windows.Count() > 0 ? windows.At(windows.ActiveIndex()).WindowName : std::string();
     std::string text = ":" + m_client.Settings().ActiveColors[SlotNotice] + ":* " +
                        m_client.Text("Main", 69, "Plugin") + " '" + caption + "' ";
     if (enabled)
@@ -277,8 +282,8 @@ void TPlugins::UnloadAll() {
 }
 
 std::string TPlugins::CallAnswer(TBotStru& bot, const std::string& text, const std::string& target,
-                                 const std::string& sender, const std::string& ownNick, const std::string& command,
-                                 const std::string& prefix) {
+                                 const std::string& sender, const std::string& ownNick,
+                                 const std::string& command, const std::string& prefix) {
     // A fresh, zeroed answer buffer: a plugin that forgets the length byte answers nothing.
     TShortString answer{};
     const TShortString a2 = ToShortString(text), a3 = ToShortString(target), a4 = ToShortString(sender),
@@ -297,7 +302,8 @@ std::string TPlugins::CallAnswer(TBotStru& bot, const std::string& text, const s
 }
 
 void TPlugins::NotifyPlugins(const std::string& text, const std::string& target, const std::string& sender,
-                             const std::string& ownNick, const std::string& command, const std::string& prefix) {
+                             const std::string& ownNick, const std::string& command,
+                             const std::string& prefix) {
     if (RecentEvents.size() >= 256)
         RecentEvents.pop_front();
     RecentEvents.push_back({text, target, sender, ownNick, command, prefix});

@@ -2,8 +2,8 @@
 
 #include "app/client.h"
 #include "app/host.h"
-#include "config/text_util.h"
 #include "protocol/server_link.h"
+#include "text/text_util.h"
 
 #include <cstdint>
 
@@ -56,7 +56,7 @@ void TAway::IdleAway() {
     }
 }
 
-void TAway::Away3Click() {
+void TAway::AwayClick() {
     auto& st = m_client.State();
     auto& s = m_client.Settings();
     auto& link = m_client.Link();

@@ -9,7 +9,7 @@ public:
     explicit TAway(TClient& client) : m_client(client) {}
 
     // The away command.
-    void Away3Click();
+    void AwayClick();
     // The automatic return and away of the idle step.
     void IdleAway();
 

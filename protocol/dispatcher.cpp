@@ -3,10 +3,10 @@
 #include "app/client.h"
 #include "app/host.h"
 #include "config/charset.h"
-#include "config/text_util.h"
 #include "display/output_pipeline.h"
 #include "plugins/plugins.h"
 #include "protocol/handlers.h"
+#include "text/text_util.h"
 
 #include <QEventLoop>
 #include <QThread>
@@ -16,12 +16,14 @@ namespace {
 
 // The handler of each entry of ServerCommands, same order.
 constexpr std::array<THandler, 11> kHandlers = {
-    HandlePrivmsg, HandleNotice, HandleJoin, HandleNick,   HandleMode, HandleQuit,
+    HandlePrivmsg, HandleNotice, HandleJoin,  HandleNick,   HandleMode, HandleQuit,
     HandlePart,    HandleKick,   HandleTopic, HandleInvite, HandlePing,
 };
 static_assert(kHandlers.size() == ServerCommands.size());
 
-bool ContainsBlank(const std::string& s) { return s.find(' ') != std::string::npos; }
+bool ContainsBlank(const std::string& s) {
+    return s.find(' ') != std::string::npos;
+}
 
 // The numeric path: "irc.x 001 me :Welcome" -> Command "001", rest "me :Welcome".
 void DispatchNumeric(TDispatchContext& c, const std::string& line) {

@@ -1,14 +1,16 @@
 #include "app/client.h"
-#include "config/text_codec.h"
-#include "config/text_util.h"
 #include "display/chat_windows.h"
 #include "protocol/handlers.h"
+#include "text/text_codec.h"
+#include "text/text_util.h"
 
 #include <QLocale>
 #include <QRegularExpression>
 #include <cstdio>
 
-std::string ColorTag(TClient& client, int slot) { return ":" + client.Settings().ActiveColors[static_cast<size_t>(slot)] + ":"; }
+std::string ColorTag(TClient& client, int slot) {
+    return ":" + client.Settings().ActiveColors[static_cast<size_t>(slot)] + ":";
+}
 
 std::string RemoveLeadingColon(std::string s) {
     if (!s.empty() && s[0] == ':')
@@ -16,7 +18,9 @@ std::string RemoveLeadingColon(std::string s) {
     return s;
 }
 
-std::string CleanNick(const std::string& nick) { return RemoveLeadingColon(Trim(nick)); }
+std::string CleanNick(const std::string& nick) {
+    return RemoveLeadingColon(Trim(nick));
+}
 
 std::string FirstWord(const std::string& s) {
     size_t p = s.find(' ');

@@ -17,8 +17,8 @@ public:
     std::string WindowTitle() const;
 
     // Turns of other subsystems, set by them; unset ones are skipped.
-    std::function<void()> HoverReset;          // hand cursor back to the arrow
-    std::function<void()> ReleaseOptionsHint;  // options dialog hint shown for a second
+    std::function<void()> HoverReset;           // hand cursor back to the arrow
+    std::function<void()> ReleaseOptionsHint;   // options dialog hint shown for a second
     std::function<bool()> OpacityShownRecently; // status panel 1 shows the opacity value
 
 private:

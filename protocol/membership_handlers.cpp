@@ -1,17 +1,19 @@
 // JOIN, NICK, MODE, QUIT, PART, KICK, TOPIC and INVITE: the membership events and the upkeep of the
 // channel user lists.
 #include "app/client.h"
-#include "config/text_util.h"
 #include "display/chat_windows.h"
 #include "display/window_manager.h"
 #include "notify/sound_events.h"
 #include "plugins/plugins.h"
 #include "protocol/handlers.h"
 #include "protocol/server_link.h"
+#include "text/text_util.h"
 
 namespace {
 
-std::string Word(TClient& client, int k, const char* builtin) { return client.Text("Text", k, builtin); }
+std::string Word(TClient& client, int k, const char* builtin) {
+    return client.Text("Text", k, builtin);
+}
 
 // " (host)" from "nick!user@host", " (prefix)" when there is no "@"; empty with ShowAddress off.
 std::string AddressPart(TClient& client, const std::string& prefix) {
@@ -21,7 +23,9 @@ std::string AddressPart(TClient& client, const std::string& prefix) {
     return " (" + (at == std::string::npos ? prefix : prefix.substr(at + 1)) + ")";
 }
 
-bool IsOwn(TClient& client, const std::string& nick) { return SameText(nick, client.Settings().Nickname); }
+bool IsOwn(TClient& client, const std::string& nick) {
+    return SameText(nick, client.Settings().Nickname);
+}
 
 TUserList* ChannelList(TClient& client, const std::string& channel) {
     int i = client.Windows().Find(channel, 1);
@@ -92,7 +96,6 @@ std::string SignModeString(std::string s) {
     return s;
 }
 
-
 void HandleJoin(TDispatchContext& c) {
     auto& client = c.Client;
     client.Sounds().RaiseSoundEvent(SndJoin);
@@ -138,7 +141,8 @@ void HandleNick(TDispatchContext& c) {
         return;
     std::string nick = CleanNick(c.Msg.Nick);
     std::string fresh = RemoveLeadingColon(Trim(c.Msg.Params));
-    c.Text = ColorTag(client, SlotNick) + "* " + nick + " " + Word(client, 2, "is now known as") + " " + fresh;
+    c.Text =
+        ColorTag(client, SlotNick) + "* " + nick + " " + Word(client, 2, "is now known as") + " " + fresh;
     client.Plugins().NotifyPlugins("", fresh, nick, client.Settings().Nickname, "NICK", c.Msg.Prefix);
     if (fresh.empty() || nick.empty()) {
         // No name to rename from or to: shown, but no tab, member or nickname becomes nameless.
@@ -197,7 +201,8 @@ void HandleMode(TDispatchContext& c) {
         size_t start = 0;
         while (true) {
             size_t p = params.find(' ', start);
-            words.push_back(Trim(params.substr(start, p == std::string::npos ? std::string::npos : p - start)));
+            words.push_back(
+                Trim(params.substr(start, p == std::string::npos ? std::string::npos : p - start)));
             if (p == std::string::npos)
                 break;
             start = p + 1;
@@ -318,8 +323,8 @@ void HandleKick(TDispatchContext& c) {
     std::string reasonPart = reason.empty() ? std::string() : " (" + reason + "\x03" + ")";
     std::string wording = "* " + kicker + " " + Word(client, 6, "kicks") + " " + victim + " " +
                           Word(client, 13, "from channel") + " " + c.Window + reasonPart;
-    client.Plugins().NotifyPlugins(params.substr(0, 255), c.Window, kicker, client.Settings().Nickname, "KICK",
-                                   c.Msg.Prefix);
+    client.Plugins().NotifyPlugins(params.substr(0, 255), c.Window, kicker, client.Settings().Nickname,
+                                   "KICK", c.Msg.Prefix);
     c.Text = ColorTag(client, SlotKick) + wording;
     int tab = client.Windows().Find(c.Window, 1);
     if (!IsOwn(client, victim) || tab < 0) {
@@ -343,8 +348,8 @@ void HandleTopic(TDispatchContext& c) {
     std::string topic = RemoveLeadingColon(Trim(AfterFirstWord(params)));
     client.Plugins().NotifyPlugins(topic.substr(0, 255), channel, nick, client.Settings().Nickname, "TOPIC",
                                    c.Msg.Prefix);
-    c.Text = ColorTag(client, SlotTopic) + "* " + nick + " " + Word(client, 7, "changes") + " " + channel + " " +
-             Word(client, 8, "topic:") + " " + topic;
+    c.Text = ColorTag(client, SlotTopic) + "* " + nick + " " + Word(client, 7, "changes") + " " + channel +
+             " " + Word(client, 8, "topic:") + " " + topic;
     if (!channel.empty())
         c.Window = channel;
     else if (!client.ActiveWindowName.empty())
@@ -360,10 +365,10 @@ void HandleInvite(TDispatchContext& c) {
     std::string params = Trim(c.Msg.Params);
     std::string invited = FirstWord(params);
     std::string channel = RemoveLeadingColon(Trim(AfterFirstWord(params)));
-    client.Plugins().NotifyPlugins(invited.substr(0, 255), channel, nick, client.Settings().Nickname, "INVITE",
-                                   c.Msg.Prefix);
-    c.Text = ColorTag(client, SlotInvite) + "* " + nick + " " + Word(client, 9, "invites") + " " + invited + " " +
-             Word(client, 10, "to join") + " " + channel;
+    client.Plugins().NotifyPlugins(invited.substr(0, 255), channel, nick, client.Settings().Nickname,
+                                   "INVITE", c.Msg.Prefix);
+    c.Text = ColorTag(client, SlotInvite) + "* " + nick + " " + Word(client, 9, "invites") + " " + invited +
+             " " + Word(client, 10, "to join") + " " + channel;
     if (!client.ActiveWindowName.empty())
         c.Window = client.ActiveWindowName;
 }

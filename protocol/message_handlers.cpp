@@ -2,12 +2,12 @@
 // recognition of DCC offers and resume handshakes.
 #include "app/client.h"
 #include "app/host.h"
-#include "config/text_util.h"
 #include "notify/sound_events.h"
 #include "plugins/plugins.h"
 #include "protocol/dispatcher.h"
 #include "protocol/handlers.h"
 #include "protocol/server_link.h"
+#include "text/text_util.h"
 #include "transfer/transfers.h"
 
 namespace {
@@ -128,7 +128,8 @@ void HandleDccSend(TDispatchContext& c, const TMessageParts& p) {
     bool pingServer = s.PingServer;
     s.PingServer = true;
     client.Link().SetKeepAliveOverride(true);
-    std::string fmt = client.Text("Main", 63, "%s attempts to send you the file '%s' (%s KB). Would you accept this?");
+    std::string fmt =
+        client.Text("Main", 63, "%s attempts to send you the file '%s' (%s KB). Would you accept this?");
     std::string question = FormatS(fmt, {p.Nick, t.DccOffer[0], std::to_string(size / 1024)});
     TAnswer answer = client.Host().Ask(kProgramName, question, TQuestionKind::YesNo);
     if (answer == TAnswer::Yes)
@@ -147,7 +148,8 @@ void PlainMessage(TDispatchContext& c, const TMessageParts& p) {
     }
     if (SameText(p.Target, p.Own))
         sounds.RaiseSoundEvent(SndPrivateMessage);
-    client.Plugins().NotifyPlugins(p.Message.substr(0, 255), p.Target, p.Nick, p.Own, "PRIVMSG", c.Msg.Prefix);
+    client.Plugins().NotifyPlugins(p.Message.substr(0, 255), p.Target, p.Nick, p.Own, "PRIVMSG",
+                                   c.Msg.Prefix);
     if (!SameText(p.Nick, p.Own))
         sounds.RaiseSoundEvent(SndWindowFlashing);
 
@@ -249,7 +251,9 @@ void HandlePrivmsg(TDispatchContext& c) {
     } else if (IsCtcpExact(upper, "FINGER")) {
         c.Text = ctcpTag + "FINGER";
         if (GuardAllows(client) && !client.Dispatcher().Echoing)
-            client.Link().WriteLine("NOTICE " + p.Nick + " :\x01" "FINGER Don't finger me!\x01");
+            client.Link().WriteLine("NOTICE " + p.Nick +
+                                    " :\x01"
+                                    "FINGER Don't finger me!\x01");
         state.LastCtcpTime = QDateTime::currentDateTime();
         SwapPrivateSound(client, SndCtcpRequest);
     } else if (IsCtcpExact(upper, "VERSION")) {
@@ -261,8 +265,8 @@ void HandlePrivmsg(TDispatchContext& c) {
     } else if (IsCtcpExact(upper, "TIME")) {
         c.Text = ctcpTag + "TIME";
         if (GuardAllows(client) && !client.Dispatcher().Echoing)
-            client.Link().WriteLine("NOTICE " + p.Nick + " :\x01TIME " + FormatDateTime(QDateTime::currentDateTime()) +
-                                    "\x01");
+            client.Link().WriteLine("NOTICE " + p.Nick + " :\x01TIME " +
+                                    FormatDateTime(QDateTime::currentDateTime()) + "\x01");
         state.LastCtcpTime = QDateTime::currentDateTime();
         SwapPrivateSound(client, SndCtcpRequest);
     } else if (IsCtcpExact(upper, "CLIENTINFO")) {
@@ -284,7 +288,8 @@ void HandleNotice(TDispatchContext& c) {
     }
     TMessageParts p = SplitMessage(c);
     auto& state = client.State();
-    if (!p.Target.empty() && !client.ActiveWindowName.empty() && client.Windows().Find(client.ActiveWindowName, 1) >= 0)
+    if (!p.Target.empty() && !client.ActiveWindowName.empty() &&
+        client.Windows().Find(client.ActiveWindowName, 1) >= 0)
         c.Window = client.ActiveWindowName;
     if (Ignored(client, p)) {
         c.Text.clear();
@@ -296,21 +301,25 @@ void HandleNotice(TDispatchContext& c) {
         for (const char* word : {"FINGER", "VERSION", "TIME", "CLIENTINFO", "SOUND"})
             if (IsCtcpExact(upper, word)) {
                 size_t skip = 1 + std::char_traits<char>::length(word) + 1;
-                std::string rest = DropFinalCtcpMark(p.Message.size() > skip ? p.Message.substr(skip) : std::string());
+                std::string rest =
+                    DropFinalCtcpMark(p.Message.size() > skip ? p.Message.substr(skip) : std::string());
                 c.Text = ColorTag(client, SlotCTCP) + "* " + p.Nick + " " + rest;
                 return;
             }
         if (IsCtcpExact(upper, "PING")) {
             double seconds = 0;
             if (state.CtcpPingSentAt.isValid())
-                seconds = static_cast<double>(state.CtcpPingSentAt.msecsTo(QDateTime::currentDateTime())) / 1000.0;
+                seconds =
+                    static_cast<double>(state.CtcpPingSentAt.msecsTo(QDateTime::currentDateTime())) / 1000.0;
             c.Text = ColorTag(client, SlotCTCP) + "* " + p.Nick + " PING " + FormatSeconds(seconds) + "s";
             return;
         }
-        client.Plugins().NotifyPlugins(p.Message.substr(0, 255), p.Target, p.Nick, p.Own, "NOTICE", c.Msg.Prefix);
+        client.Plugins().NotifyPlugins(p.Message.substr(0, 255), p.Target, p.Nick, p.Own, "NOTICE",
+                                       c.Msg.Prefix);
         c.Text = ColorTag(client, SlotNotice) + p.Tag + p.Message;
         return;
     }
-    c.Text = state.OwnLineEntered ? ColorTag(client, SlotCTCP) + "* " + p.Nick + " " + p.Message : std::string();
+    c.Text =
+        state.OwnLineEntered ? ColorTag(client, SlotCTCP) + "* " + p.Nick + " " + p.Message : std::string();
     state.OwnLineEntered = false;
 }

@@ -1,7 +1,6 @@
 // Numeric replies: the welcome actions of the first reply, the clean-up of the reply text, its
 // colour by code range, and the replies that change state (topic, list, names, ban, nick in use).
 #include "app/client.h"
-#include "config/text_util.h"
 #include "display/chat_windows.h"
 #include "display/window_manager.h"
 #include "input/command_processor.h"
@@ -9,13 +8,16 @@
 #include "protocol/dispatcher.h"
 #include "protocol/handlers.h"
 #include "protocol/server_link.h"
+#include "text/text_util.h"
 
 namespace {
 
 constexpr int kPerformDelayMs = 500;
 constexpr size_t kMaxNickLength = 30;
 
-std::string Word(TClient& client, int k, const char* builtin) { return client.Text("Text", k, builtin); }
+std::string Word(TClient& client, int k, const char* builtin) {
+    return client.Text("Text", k, builtin);
+}
 
 std::string ThreeDigits(int n) {
     if (n < 0)
@@ -118,7 +120,8 @@ void NamesReply(TDispatchContext& c, std::string line) {
             break;
         start = p + 1;
     }
-    std::string text = ColorTag(client, SlotCode300) + "* " + Word(client, 16, "Users on") + " " + channel + ": ";
+    std::string text =
+        ColorTag(client, SlotCode300) + "* " + Word(client, 16, "Users on") + " " + channel + ": ";
     for (const auto& n : list)
         text += n + " ";
     c.Text = text;
@@ -202,7 +205,8 @@ void HandleNumeric(TDispatchContext& c, const std::string& rebuilt) {
             std::string topic = RemoveLeadingColon(AfterFirstWord(line));
             if (!topic.empty()) {
                 c.Window = TopicWindow(client, channel);
-                c.Text = ColorTag(client, SlotTopic) + "* " + Word(client, 11, "Topic") + " " + channel + ": " + topic;
+                c.Text = ColorTag(client, SlotTopic) + "* " + Word(client, 11, "Topic") + " " + channel +
+                         ": " + topic;
             }
             break;
         }
@@ -230,7 +234,8 @@ void HandleNumeric(TDispatchContext& c, const std::string& rebuilt) {
         case 321:
             c.Text = ColorTag(client, SlotCode300) + "* " +
                      Word(client, 14,
-                          "Channel list (point to the channel name and press CTRL+Right Mouse Button to popup menu):");
+                          "Channel list (point to the channel name and press CTRL+Right Mouse Button to "
+                          "popup menu):");
             state.ReaderPriority = TReaderPriority::Lowest;
             state.ChannelListActive = true;
             break;

@@ -5,24 +5,24 @@
 #include <QMetaObject>
 #include <QPointer>
 
-TMyThread::TMyThread(std::shared_ptr<TSocketChannel> channel, const std::atomic<bool>& socksNegotiating,
-                     QObject* receiver, std::function<void(const std::string&)> deliver,
-                     std::function<void()> closed)
+TServerReader::TServerReader(std::shared_ptr<TSocketChannel> channel,
+                             const std::atomic<bool>& socksNegotiating, QObject* receiver,
+                             std::function<void(const std::string&)> deliver, std::function<void()> closed)
     : m_channel(std::move(channel)), m_socksNegotiating(socksNegotiating), m_receiver(receiver),
       m_deliver(std::move(deliver)), m_closed(std::move(closed)) {}
 
-TMyThread::~TMyThread() {
+TServerReader::~TServerReader() {
     Stop();
     wait();
 }
 
-void TMyThread::Stop() {
+void TServerReader::Stop() {
     m_stop.store(true);
     if (m_channel)
         m_channel->Shutdown();
 }
 
-void TMyThread::SyncLines(std::vector<std::string>& lines) {
+void TServerReader::SyncLines(std::vector<std::string>& lines) {
     // Runs on the main thread; the reader waits until it returns.
     QMetaObject::invokeMethod(
         m_receiver,
@@ -40,7 +40,7 @@ void TMyThread::SyncLines(std::vector<std::string>& lines) {
         Qt::BlockingQueuedConnection);
 }
 
-void TMyThread::run() {
+void TServerReader::run() {
     TLineSplitter splitter;
     std::vector<std::string> lines;
     std::string buf;

@@ -1,5 +1,5 @@
 #pragma once
-// TMyThread: reads the server connection and hands what it read to the main thread by a blocking
+// TServerReader: reads the server connection and hands what it read to the main thread by a blocking
 // call, so lines are dispatched strictly in order, one at a time, and never while the previous
 // call is still running. Lines that arrived together are handed over in one call and dispatched
 // one after the other there; after Stop() nothing more is dispatched.
@@ -13,14 +13,15 @@
 
 class TSocketChannel;
 
-class TMyThread : public QThread {
+class TServerReader : public QThread {
     Q_OBJECT
 public:
     // deliver runs on the main thread (receiver's thread) for each line, in order; closed runs
     // there once when the connection has ended under the reader.
-    TMyThread(std::shared_ptr<TSocketChannel> channel, const std::atomic<bool>& socksNegotiating,
-              QObject* receiver, std::function<void(const std::string&)> deliver, std::function<void()> closed);
-    ~TMyThread() override;
+    TServerReader(std::shared_ptr<TSocketChannel> channel, const std::atomic<bool>& socksNegotiating,
+                  QObject* receiver, std::function<void(const std::string&)> deliver,
+                  std::function<void()> closed);
+    ~TServerReader() override;
 
     // Main thread: no line is dispatched after this returns; the thread ends soon after.
     void Stop();

@@ -90,7 +90,9 @@ void TLineSplitter::Feed(const char* data, size_t size, std::vector<std::string>
 
 // ---------------------------------------------------------------------------------------------
 
-TSocketChannel::TSocketChannel(int fd) : m_fd(fd) { m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+TSocketChannel::TSocketChannel(int fd) : m_fd(fd) {
+    m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
 
 TSocketChannel::~TSocketChannel() {
     if (m_ssl)
@@ -142,7 +144,8 @@ TSocketChannel::TReadResult TSocketChannel::Read(std::string& buf, int timeoutMs
         return TReadResult::Data;
     }
     char chunk[65536];
-    auto deadline = timeoutMs < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto deadline =
+        timeoutMs < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeoutMs);
     short want = POLLIN;
     for (;;) {
         bool pendingTls = false;
@@ -189,7 +192,7 @@ TSocketChannel::TReadResult TSocketChannel::Read(std::string& buf, int timeoutMs
             ERR_clear_error();
             if (got)
                 return TReadResult::Data;
-            return err == SSL_ERROR_ZERO_RETURN ? TReadResult::Closed
+            return err == SSL_ERROR_ZERO_RETURN               ? TReadResult::Closed
                    : (err == SSL_ERROR_SYSCALL && errno == 0) ? TReadResult::Closed
                                                               : TReadResult::Error;
         }
@@ -336,7 +339,9 @@ std::vector<std::string> ResolveIPv4(const std::string& host, int timeoutMs) {
     return future.get();
 }
 
-TServerConnection::TServerConnection() { IgnoreSigPipe(); }
+TServerConnection::TServerConnection() {
+    IgnoreSigPipe();
+}
 
 TServerConnection::~TServerConnection() {
     if (m_channel)
@@ -448,7 +453,9 @@ bool TServerConnection::WriteBytes(const std::string& bytes) {
     return m_channel->Write(bytes.data(), bytes.size(), WriteTimeoutMs);
 }
 
-bool TServerConnection::WriteLine(const std::string& line) { return WriteBytes(line + "\r\n"); }
+bool TServerConnection::WriteLine(const std::string& line) {
+    return WriteBytes(line + "\r\n");
+}
 
 std::string TServerConnection::ReadAvailable(int timeoutMs) {
     std::string buf;
@@ -464,7 +471,8 @@ void TServerConnection::Unread(const std::string& bytes) {
 }
 
 bool TServerConnection::ReadLine(std::string& line, int timeoutMs) {
-    auto deadline = timeoutMs < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto deadline =
+        timeoutMs < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (m_lines.empty()) {
         if (!Connected())
             return false;
@@ -479,4 +487,6 @@ bool TServerConnection::ReadLine(std::string& line, int timeoutMs) {
     return true;
 }
 
-bool TServerConnection::CheckAlive() { return Connected() && !m_channel->PeerClosed(); }
+bool TServerConnection::CheckAlive() {
+    return Connected() && !m_channel->PeerClosed();
+}

@@ -2,16 +2,16 @@
 
 #include "app/client.h"
 #include "app/host.h"
-#include "config/text_util.h"
 #include "display/log_files.h"
-#include "display/window_manager.h"
 #include "display/output_pipeline.h"
+#include "display/window_manager.h"
 #include "notify/sound_events.h"
 #include "plugins/plugins.h"
 #include "protocol/away.h"
 #include "protocol/dispatcher.h"
 #include "protocol/idle.h"
 #include "protocol/reader_thread.h"
+#include "text/text_util.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -56,16 +56,26 @@ std::string ResolveHost(const std::string& host) {
 
 std::string SocksReplyText(int code) {
     switch (code) {
-    case 1: return ": general SOCKS server failure";
-    case 2: return ": connection not allowed by ruleset";
-    case 3: return ": network unreachable";
-    case 4: return ": host unreachable";
-    case 5: return ": connection refused";
-    case 6: return ": TTL expired";
-    case 7: return ": command not supported";
-    case 8: return ": address type not supported";
-    case 9: return ": to X'FF' unassigned";
-    default: return "";
+    case 1:
+        return ": general SOCKS server failure";
+    case 2:
+        return ": connection not allowed by ruleset";
+    case 3:
+        return ": network unreachable";
+    case 4:
+        return ": host unreachable";
+    case 5:
+        return ": connection refused";
+    case 6:
+        return ": TTL expired";
+    case 7:
+        return ": command not supported";
+    case 8:
+        return ": address type not supported";
+    case 9:
+        return ": to X'FF' unassigned";
+    default:
+        return "";
     }
 }
 
@@ -76,7 +86,9 @@ std::string RandomDigits() {
     return s;
 }
 
-std::string SocksGreeting(int method) { return std::string{5, 1, static_cast<char>(method)}; }
+std::string SocksGreeting(int method) {
+    return std::string{5, 1, static_cast<char>(method)};
+}
 
 std::string SocksAuthRequest(const std::string& user, const std::string& pass) {
     std::string u = user.substr(0, 255), p = pass.substr(0, 255);
@@ -104,10 +116,14 @@ size_t SocksConnectReplyLength(const std::string& reply) {
     if (reply.size() < 4)
         return 0;
     switch (static_cast<unsigned char>(reply[3])) {
-    case 1: return 4 + 4 + 2;
-    case 4: return 4 + 16 + 2;
-    case 3: return reply.size() < 5 ? 0 : 4 + 1 + static_cast<unsigned char>(reply[4]) + 2;
-    default: return 4 + 4 + 2;
+    case 1:
+        return 4 + 4 + 2;
+    case 4:
+        return 4 + 16 + 2;
+    case 3:
+        return reply.size() < 5 ? 0 : 4 + 1 + static_cast<unsigned char>(reply[4]) + 2;
+    default:
+        return 4 + 4 + 2;
     }
 }
 
@@ -196,7 +212,9 @@ void TServerLink::ShowServerLine(const std::string& text) {
     m_client.Output().ShowLine(m_client.ServerWindowName(), text);
 }
 
-void TServerLink::SetPanel1(const std::string& text) { m_client.Host().SetStatusText(1, text); }
+void TServerLink::SetPanel1(const std::string& text) {
+    m_client.Host().SetStatusText(1, text);
+}
 
 void TServerLink::Connect1Click() {
     auto& st = m_client.State();
@@ -278,7 +296,8 @@ bool TServerLink::SocksExchange(bool& fatal) {
     m_conn.WriteBytes(SocksGreeting(method));
     std::string reply = m_conn.ReadAvailable(LeftMs(deadline));
     if (reply.size() < 2 || static_cast<unsigned char>(reply[1]) != method) {
-        ShowServerLine(Slot(SlotCode400) + "***SOCKS negotiation error: requested method is not supported***");
+        ShowServerLine(Slot(SlotCode400) +
+                       "***SOCKS negotiation error: requested method is not supported***");
         host.SetBusyCursor(false);
         return false;
     }
@@ -351,7 +370,8 @@ bool TServerLink::ConnectedHandling() {
     if (!s.Pass.empty() && !s.NickServerPass)
         WriteLine("PASS " + s.Pass);
     WriteLine("NICK " + s.Nickname);
-    WriteLine("USER " + s.Nickname + " \"" + s.Email + "\" \"" + m_client.ServerWindowName() + "\" :" + s.RealName);
+    WriteLine("USER " + s.Nickname + " \"" + s.Email + "\" \"" + m_client.ServerWindowName() +
+              "\" :" + s.RealName);
     SetPanel1(" " + s.ActiveServerEntry());
     return true;
 }
@@ -375,7 +395,8 @@ void TServerLink::StartReader() {
         if (m_client.State().Connected)
             Disconnect();
     };
-    m_reader = std::make_unique<TMyThread>(channel, m_client.State().SocksNegotiating, &m_receiver, deliver, closed);
+    m_reader = std::make_unique<TServerReader>(channel, m_client.State().SocksNegotiating, &m_receiver,
+                                               deliver, closed);
     m_appliedPriority = static_cast<int>(m_client.State().ReaderPriority);
     m_reader->start(ToQt(m_client.State().ReaderPriority));
 }
@@ -389,7 +410,7 @@ void TServerLink::StopReader() {
 
 void TServerLink::ReapReaders(bool all) {
     for (auto it = m_retired.begin(); it != m_retired.end();) {
-        TMyThread* t = it->get();
+        TServerReader* t = it->get();
         if (all) {
             // A stopped reader may be waiting for its last hand-off to run here: let it run (it
             // delivers nothing any more) so the thread can end.

@@ -15,7 +15,7 @@
 #include <vector>
 
 class TClient;
-class TMyThread;
+class TServerReader;
 class TIdle;
 class TAway;
 
@@ -77,7 +77,7 @@ public:
     // Lines handed over by readers since start-up (main thread).
     unsigned LinesReceived() const { return m_linesReceived; }
     // The current reader, or nullptr.
-    TMyThread* Reader() { return m_reader.get(); }
+    TServerReader* Reader() { return m_reader.get(); }
 
 protected:
     TClient& m_client;
@@ -104,8 +104,8 @@ private:
     QTimer* m_pingTimer;
     QTimer* m_countdownTimer;
     QTimer* m_checkTimer;
-    std::unique_ptr<TMyThread> m_reader;
-    std::vector<std::unique_ptr<TMyThread>> m_retired;
+    std::unique_ptr<TServerReader> m_reader;
+    std::vector<std::unique_ptr<TServerReader>> m_retired;
     std::unique_ptr<TIdle> m_idle;
     std::unique_ptr<TAway> m_away;
     bool m_inConnect = false;

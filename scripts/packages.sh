@@ -2,7 +2,7 @@
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qtkeychain-qt6-dev libsdl2-mixer-dev
   libxss-dev libx11-dev libssl-dev libgtest-dev libgmock-dev"
 RUN_PACKAGES="qt6-qpa-plugins libqt6svg6 fonts-dejavu-core"
-TEST_PACKAGES="clang openssl ngircd microsocks irssi tmux xvfb xauth xdotool imagemagick
+TEST_PACKAGES="clang clang-format-14 openssl ngircd microsocks irssi tmux xvfb xauth xdotool imagemagick
   gnome-keyring dbus dbus-x11 sox trayer desktop-file-utils"
 
 # Installs what is missing; as another user without the packages, names them and stops.

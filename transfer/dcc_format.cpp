@@ -2,7 +2,7 @@
 
 #include "display/log_files.h"
 
-#include "config/text_util.h"
+#include "text/text_util.h"
 
 #include <cmath>
 
@@ -32,8 +32,8 @@ std::string AddressToNumber(const std::string& dotted) {
 
 std::string NumberToAddress(int64_t number) {
     auto v = static_cast<uint32_t>(number & 0xFFFFFFFFLL);
-    return std::to_string(v >> 24) + "." + std::to_string((v >> 16) & 255) + "." + std::to_string((v >> 8) & 255) +
-           "." + std::to_string(v & 255);
+    return std::to_string(v >> 24) + "." + std::to_string((v >> 16) & 255) + "." +
+           std::to_string((v >> 8) & 255) + "." + std::to_string(v & 255);
 }
 
 std::string ShortenText(const std::string& text, int n) {
@@ -47,7 +47,9 @@ std::string ShortenText(const std::string& text, int n) {
 }
 
 // Offered names follow the same file-name rule as log names.
-std::string SanitizeOfferedName(const std::string& name) { return SanitizeFileName(name); }
+std::string SanitizeOfferedName(const std::string& name) {
+    return SanitizeFileName(name);
+}
 
 std::string OfferedFileName(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -78,18 +80,26 @@ std::string OfferNoticeLine(const std::string& nick, const std::string& name, co
 
 std::string OfferLine(const std::string& nick, const std::string& name, const std::string& number,
                       const std::string& port, int64_t size) {
-    return "PRIVMSG " + nick + " :\x01" "DCC SEND " + name + " " + number + " " + port + " " +
-           std::to_string(size) + "\x01";
+    return "PRIVMSG " + nick +
+           " :\x01"
+           "DCC SEND " +
+           name + " " + number + " " + port + " " + std::to_string(size) + "\x01";
 }
 
 std::string ResumeLine(const std::string& nick, const std::string& file, const std::string& port,
                        int64_t position) {
-    return "PRIVMSG " + nick + " :\x01" "DCC RESUME " + file + " " + port + " " + std::to_string(position) + "\x01";
+    return "PRIVMSG " + nick +
+           " :\x01"
+           "DCC RESUME " +
+           file + " " + port + " " + std::to_string(position) + "\x01";
 }
 
 std::string AcceptLine(const std::string& nick, const std::string& file, const std::string& port,
                        const std::string& position) {
-    return "PRIVMSG " + nick + " :\x01" "DCC ACCEPT " + file + " " + port + " " + position + "\x01";
+    return "PRIVMSG " + nick +
+           " :\x01"
+           "DCC ACCEPT " +
+           file + " " + port + " " + position + "\x01";
 }
 
 std::string EncodeAck(uint32_t held) {

@@ -10,12 +10,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-TMyThread2::TMyThread2(int fd, QObject* context, std::function<void(const QByteArray&)> onData,
+TDccReader::TDccReader(int fd, QObject* context, std::function<void(const QByteArray&)> onData,
                        std::function<void()> onEnd)
-    : m_fd(fd), m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), m_context(context), m_onData(std::move(onData)),
-      m_onEnd(std::move(onEnd)) {}
+    : m_fd(fd), m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), m_context(context),
+      m_onData(std::move(onData)), m_onEnd(std::move(onEnd)) {}
 
-TMyThread2::~TMyThread2() {
+TDccReader::~TDccReader() {
     Terminate();
     wait();
     *m_alive = false;
@@ -23,7 +23,7 @@ TMyThread2::~TMyThread2() {
         ::close(m_wakeFd);
 }
 
-void TMyThread2::Terminate() {
+void TDccReader::Terminate() {
     m_stop = true;
     uint64_t one = 1;
     if (m_wakeFd >= 0) {
@@ -33,7 +33,7 @@ void TMyThread2::Terminate() {
     m_handOff->Done.notify_all();
 }
 
-void TMyThread2::run() {
+void TDccReader::run() {
     QByteArray buffer(65536, Qt::Uninitialized);
     auto alive = m_alive;
     while (!m_stop) {

@@ -1,5 +1,5 @@
 #pragma once
-// TMyThread2: reads a DCC receive connection and hands every piece to the main thread, waiting
+// TDccReader: reads a DCC receive connection and hands every piece to the main thread, waiting
 // until the main thread has written and acknowledged it, so data is written in arrival order and
 // only by the main thread.
 #include <QByteArray>
@@ -12,13 +12,13 @@
 #include <memory>
 #include <mutex>
 
-class TMyThread2 : public QThread {
+class TDccReader : public QThread {
     Q_OBJECT
 public:
     // context lives on the main thread; onData and onEnd run there.
-    TMyThread2(int fd, QObject* context, std::function<void(const QByteArray&)> onData,
+    TDccReader(int fd, QObject* context, std::function<void(const QByteArray&)> onData,
                std::function<void()> onEnd);
-    ~TMyThread2() override;
+    ~TDccReader() override;
 
     // Tells the thread to end; it does not wait.
     void Terminate();

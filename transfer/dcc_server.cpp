@@ -50,7 +50,9 @@ TIo WriteAll(int fd, int wakeFd, const char* buf, size_t len) {
 TDccServer::TDccServer(std::atomic<int64_t>& bytesSent, std::atomic<int>& percent)
     : m_bytesSent(bytesSent), m_percent(percent) {}
 
-TDccServer::~TDccServer() { Stop(); }
+TDccServer::~TDccServer() {
+    Stop();
+}
 
 bool TDccServer::Listen(const std::string& address, int port, const TSendJob& job) {
     Stop();
@@ -124,11 +126,21 @@ void TDccServer::Post(TEvent e, unsigned generation) {
                 return;
             std::function<void()>* f = nullptr;
             switch (e) {
-            case TEvent::Connected: f = &OnConnected; break;
-            case TEvent::Complete: f = &OnComplete; break;
-            case TEvent::Disconnected: f = &OnDisconnected; break;
-            case TEvent::FileError: f = &OnFileError; break;
-            case TEvent::Error: f = &OnError; break;
+            case TEvent::Connected:
+                f = &OnConnected;
+                break;
+            case TEvent::Complete:
+                f = &OnComplete;
+                break;
+            case TEvent::Disconnected:
+                f = &OnDisconnected;
+                break;
+            case TEvent::FileError:
+                f = &OnFileError;
+                break;
+            case TEvent::Error:
+                f = &OnError;
+                break;
             }
             if (*f)
                 (*f)();

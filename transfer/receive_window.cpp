@@ -1,11 +1,11 @@
 #include "transfer/receive_window.h"
 
 #include "app/client.h"
-#include "app/home_dir.h"
 #include "app/host.h"
-#include "config/text_codec.h"
-#include "config/text_util.h"
+#include "config/home_dir.h"
 #include "protocol/server_link.h"
+#include "text/text_codec.h"
+#include "text/text_util.h"
 #include "transfer/dcc_reader.h"
 #include "transfer/transfers.h"
 
@@ -119,7 +119,7 @@ void TReceiveWindow::StartReceive() {
         Changed();
         return;
     }
-    m_reader = std::make_unique<TMyThread2>(
+    m_reader = std::make_unique<TDccReader>(
         m_fd, this, [this](const QByteArray& d) { ReceiveChunk(d); }, [this] { PeerGone(); });
     m_reader->start(QThread::LowPriority);
     Changed();
@@ -149,7 +149,7 @@ void TReceiveWindow::ResumeReceive(int64_t position, const std::string& nick, in
         Changed();
         return;
     }
-    m_reader = std::make_unique<TMyThread2>(
+    m_reader = std::make_unique<TDccReader>(
         m_fd, this, [this](const QByteArray& d) { ReceiveChunk(d); }, [this] { PeerGone(); });
     m_reader->start(QThread::LowPriority);
     Changed();

@@ -1,5 +1,5 @@
 #pragma once
-// The receive window TForm11 as logic: choosing the local file (home directory with AutoGet, else
+// The receive window TReceiveFileDialog as logic: choosing the local file (home directory with AutoGet, else
 // the save dialog and its questions), the resume request, the connection to the sender, writing
 // and acknowledging what arrives, the speed timer and the close rule.
 #include "transfer/dcc_format.h"
@@ -16,7 +16,7 @@
 
 class TClient;
 class TTransfers;
-class TMyThread2;
+class TDccReader;
 
 class TReceiveWindow : public QObject {
     Q_OBJECT
@@ -83,6 +83,6 @@ private:
     TDccOfferFields m_offer;
     int m_fd = -1;
     QFile m_file;
-    std::unique_ptr<TMyThread2> m_reader;
+    std::unique_ptr<TDccReader> m_reader;
     QTimer m_speedTimer;
 };

@@ -1,9 +1,9 @@
 #include "transfer/send_window.h"
 
 #include "app/client.h"
-#include "config/text_codec.h"
-#include "config/text_util.h"
 #include "protocol/server_link.h"
+#include "text/text_codec.h"
+#include "text/text_util.h"
 #include "transfer/dcc_format.h"
 #include "transfer/transfers.h"
 

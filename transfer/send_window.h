@@ -1,5 +1,5 @@
 #pragma once
-// The send window TForm10 as logic: its fields, the "..." / Send / Cancel actions, the speed timer
+// The send window TSendFileDialog as logic: its fields, the "..." / Send / Cancel actions, the speed timer
 // and the close rule. The widget (transfer/ui) mirrors it and forwards what the user does.
 #include "transfer/dcc_server.h"
 

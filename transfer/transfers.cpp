@@ -2,13 +2,15 @@
 
 #include "app/client.h"
 #include "app/host.h"
-#include "config/text_util.h"
+#include "text/text_util.h"
 #include "transfer/dcc_format.h"
 #include "transfer/local_addresses.h"
 #include "transfer/receive_window.h"
 #include "transfer/send_window.h"
 
-TTransfers::TTransfers(TClient& client) : m_client(client) { LocalAddresses = GetLocalAddresses; }
+TTransfers::TTransfers(TClient& client) : m_client(client) {
+    LocalAddresses = GetLocalAddresses;
+}
 
 TTransfers::~TTransfers() {
     m_send.reset();

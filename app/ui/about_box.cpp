@@ -20,7 +20,7 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent*) override {
-        if (auto* box = qobject_cast<TForm4*>(parentWidget()); box && box->PictureClicked)
+        if (auto* box = qobject_cast<TAboutBox*>(parentWidget()); box && box->PictureClicked)
             box->PictureClicked();
     }
     void paintEvent(QPaintEvent*) override {
@@ -71,7 +71,7 @@ public:
 
 } // namespace
 
-TForm4::TForm4(QWidget* parent) : QDialog(parent) {
+TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setWindowTitle(kProgramTitle);
     setModal(true);
     auto* layout = new QVBoxLayout(this);

@@ -3,11 +3,11 @@
 
 #include <functional>
 
-// TForm4: the about box.
-class TForm4 : public QDialog {
+// TAboutBox: the about box.
+class TAboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm4(QWidget* parent = nullptr);
+    explicit TAboutBox(QWidget* parent = nullptr);
     // A click on the picture (the title).
     std::function<void()> PictureClicked;
 };

@@ -1,23 +1,23 @@
 #include "app/ui/main_window.h"
 
 #include "app/client.h"
-#include "app/ui/install.h"
-#include "transfer/transfers.h"
 #include "app/shell.h"
-#include "config/settings_store.h"
-#include "plugins/plugins.h"
 #include "app/single_instance.h"
 #include "app/ui/about_box.h"
+#include "app/ui/install.h"
+#include "config/settings_store.h"
 #include "config/ui/language_ui.h"
-#include "config/text_codec.h"
 #include "display/output_pipeline.h"
-#include <cstdio>
 #include "display/ui/rich_output_view.h"
 #include "input/command_processor.h"
 #include "notify/popup_manager.h"
-#include "notify/window_modes.h"
 #include "notify/ui/sound_ui.h"
+#include "notify/window_modes.h"
+#include "plugins/plugins.h"
 #include "protocol/ui/idle_time.h"
+#include "text/text_codec.h"
+#include "transfer/transfers.h"
+#include <cstdio>
 
 #include <QAction>
 #include <QApplication>
@@ -32,7 +32,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent) {
     // The icons live in the widget library, a static one: its resources need an explicit start.
     Q_INIT_RESOURCE(resources);
     setWindowTitle(kProgramTitle);
@@ -70,7 +70,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     ApplyLoadedSettings();
 }
 
-void TForm1::ApplyLoadedSettings() {
+void TMainWindow::ApplyLoadedSettings() {
     const TSettings& s = m_client->Settings();
     setMinimumSize(320, 200);
     move(s.Left, s.Top);
@@ -84,7 +84,7 @@ void TForm1::ApplyLoadedSettings() {
     }
 }
 
-void TForm1::SaveSettings() {
+void TMainWindow::SaveSettings() {
     TSettings& s = m_client->Settings();
     const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
     s.Maximized = isMaximized();
@@ -105,20 +105,20 @@ void TForm1::SaveSettings() {
         fprintf(stderr, "quorvel: settings not saved: %s\n", qPrintable(error));
 }
 
-TForm1::~TForm1() {
+TMainWindow::~TMainWindow() {
     // A window destroyed without being closed still shuts down in order (no question asked).
     if (m_client && !m_shell->ShutDownDone())
         m_shell->Shutdown(false);
 }
 
-void TForm1::FinishStartup() {
+void TMainWindow::FinishStartup() {
     if (m_client->Settings().OneInstance)
         m_instance->Listen();
     m_shell->FirstActivationPending = true;
     m_shell->FirstActivation();
 }
 
-void TForm1::ShowFromOtherInstance() {
+void TMainWindow::ShowFromOtherInstance() {
     RestoreFromTray();
     if (isMinimized())
         showNormal();
@@ -127,17 +127,17 @@ void TForm1::ShowFromOtherInstance() {
     activateWindow();
 }
 
-void TForm1::CloseWithoutQuestion() {
+void TMainWindow::CloseWithoutQuestion() {
     m_askOnClose = false;
     close();
 }
 
-void TForm1::ShowAboutBox() {
-    TForm4 box(this);
+void TMainWindow::ShowAboutBox() {
+    TAboutBox box(this);
     RunAboutBox(*this, box);
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void TMainWindow::closeEvent(QCloseEvent* event) {
     if (!m_shell->Shutdown(m_askOnClose)) {
         m_askOnClose = true;
         event->ignore();
@@ -146,13 +146,13 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TForm1::changeEvent(QEvent* event) {
+void TMainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         m_shell->FirstActivation();
     QMainWindow::changeEvent(event);
 }
 
-void TForm1::BuildMenus() {
+void TMainWindow::BuildMenus() {
     m_fileMenu = menuBar()->addMenu(tr("&File"));
     m_viewMenu = menuBar()->addMenu(tr("&View"));
     m_commandsMenu = menuBar()->addMenu(tr("&Commands"));
@@ -163,7 +163,7 @@ void TForm1::BuildMenus() {
     m_toolBar->setMovable(false);
 }
 
-void TForm1::BuildStatusBar() {
+void TMainWindow::BuildStatusBar() {
     static const int widths[5] = {27, 150, 150, 200, 300};
     for (int i = 0; i < 5; ++i) {
         m_panels[i] = new QLabel(this);
@@ -174,7 +174,7 @@ void TForm1::BuildStatusBar() {
 }
 
 // Each subsystem installs its widgets, menu items and toolbar buttons here, in menu order.
-void TForm1::InstallSubsystems() {
+void TMainWindow::InstallSubsystems() {
     InstallDisplayUi(*this);
     InstallConnectionUi(*this);
     InstallInputUi(*this);
@@ -185,25 +185,42 @@ void TForm1::InstallSubsystems() {
     InstallShellUi(*this);
 }
 
-std::unique_ptr<IOutputView> TForm1::CreateOutputView() {
-    auto v = std::make_unique<TMyRichEdit>();
+std::unique_ptr<IOutputView> TMainWindow::CreateOutputView() {
+    auto v = std::make_unique<TRichOutputView>();
     v->SetWordWrap(m_client ? m_client->Settings().Wordwrap : true);
     return v;
 }
 
-std::string TForm1::InputLineText() const { return FromQt(m_input->toPlainText()); }
-void TForm1::SetInputLineText(const std::string& text) { m_input->setPlainText(ToQt(text)); }
-void TForm1::FocusInputLine() { m_input->setFocus(); }
-bool TForm1::IsForeground() const { return isActiveWindow(); }
-bool TForm1::InTray() const { return m_client && m_client->WindowModes().InTray(); }
-void TForm1::RestoreFromTray() { m_client->WindowModes().RestoreFromTray(); }
-void TForm1::ShowPopup(const std::string& title, const std::string& text, const std::string& timeMask, int kind) {
+std::string TMainWindow::InputLineText() const {
+    return FromQt(m_input->toPlainText());
+}
+void TMainWindow::SetInputLineText(const std::string& text) {
+    m_input->setPlainText(ToQt(text));
+}
+void TMainWindow::FocusInputLine() {
+    m_input->setFocus();
+}
+bool TMainWindow::IsForeground() const {
+    return isActiveWindow();
+}
+bool TMainWindow::InTray() const {
+    return m_client && m_client->WindowModes().InTray();
+}
+void TMainWindow::RestoreFromTray() {
+    m_client->WindowModes().RestoreFromTray();
+}
+void TMainWindow::ShowPopup(const std::string& title, const std::string& text, const std::string& timeMask,
+                            int kind) {
     m_client->Popups().ShowPopup(title, text, timeMask, kind);
 }
-void TForm1::StartTrayBlinking() { m_client->WindowModes().StartTrayBlinking(); }
-void TForm1::ProcessEvents() { QApplication::processEvents(); }
+void TMainWindow::StartTrayBlinking() {
+    m_client->WindowModes().StartTrayBlinking();
+}
+void TMainWindow::ProcessEvents() {
+    QApplication::processEvents();
+}
 
-TAnswer TForm1::Ask(const std::string& caption, const std::string& text, TQuestionKind kind) {
+TAnswer TMainWindow::Ask(const std::string& caption, const std::string& text, TQuestionKind kind) {
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (kind == TQuestionKind::OkCancel)
         buttons = QMessageBox::Ok | QMessageBox::Cancel;
@@ -212,20 +229,26 @@ TAnswer TForm1::Ask(const std::string& caption, const std::string& text, TQuesti
     QMessageBox box(QMessageBox::Question, ToQt(caption), ToQt(text), buttons, this);
     box.setTextFormat(Qt::PlainText);
     switch (box.exec()) {
-    case QMessageBox::Yes: return TAnswer::Yes;
-    case QMessageBox::Ok: return TAnswer::Ok;
-    case QMessageBox::Cancel: return TAnswer::Cancel;
-    default: return TAnswer::No;
+    case QMessageBox::Yes:
+        return TAnswer::Yes;
+    case QMessageBox::Ok:
+        return TAnswer::Ok;
+    case QMessageBox::Cancel:
+        return TAnswer::Cancel;
+    default:
+        return TAnswer::No;
     }
 }
 
-QString TForm1::SaveFileDialog(const QString& fileName) {
+QString TMainWindow::SaveFileDialog(const QString& fileName) {
     return QFileDialog::getSaveFileName(this, QString(), fileName, QStringLiteral("(*.*) (*)"));
 }
 
-bool TForm1::SendWindowExists() const { return m_client && m_client->Transfers().SendWindowExists(); }
+bool TMainWindow::SendWindowExists() const {
+    return m_client && m_client->Transfers().SendWindowExists();
+}
 
-void TForm1::SwitchOffAlwaysOnTop() {
+void TMainWindow::SwitchOffAlwaysOnTop() {
     m_client->Settings().AlwaysOnTop = false;
     if (windowFlags() & Qt::WindowStaysOnTopHint) {
         setWindowFlag(Qt::WindowStaysOnTopHint, false);
@@ -233,14 +256,16 @@ void TForm1::SwitchOffAlwaysOnTop() {
     }
 }
 
-void TForm1::SetStatusText(int panel, const std::string& text) {
+void TMainWindow::SetStatusText(int panel, const std::string& text) {
     if (panel >= 0 && panel < 5)
         m_panels[panel]->setText(ToQt(text));
 }
 
-void TForm1::SetWindowTitle(const std::string& title) { setWindowTitle(ToQt(title)); }
+void TMainWindow::SetWindowTitle(const std::string& title) {
+    setWindowTitle(ToQt(title));
+}
 
-void TForm1::SetBusyCursor(bool on) {
+void TMainWindow::SetBusyCursor(bool on) {
     const QCursor* current = QApplication::overrideCursor();
     bool busy = current && current->shape() == Qt::WaitCursor;
     if (on && !busy)
@@ -249,9 +274,11 @@ void TForm1::SetBusyCursor(bool on) {
         QApplication::restoreOverrideCursor();
 }
 
-void TForm1::SetConnectCaption(const std::string& caption) {
+void TMainWindow::SetConnectCaption(const std::string& caption) {
     if (auto* a = findChild<QAction*>("Connect1"))
         a->setText(ToQt(caption));
 }
 
-uint32_t TForm1::IdleMs() const { return DesktopIdleMs(); }
+uint32_t TMainWindow::IdleMs() const {
+    return DesktopIdleMs();
+}

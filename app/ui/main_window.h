@@ -1,5 +1,5 @@
 #pragma once
-// TForm1: the main window. Owns the logic's composition root and implements its window host;
+// TMainWindow: the main window. Owns the logic's composition root and implements its window host;
 // the tab row, the input line, the status bar and the menus mirror the model.
 #include "app/host.h"
 
@@ -16,11 +16,11 @@ class TShell;
 class TSingleInstance;
 class TSettingsStore;
 
-class TForm1 : public QMainWindow, public IHost {
+class TMainWindow : public QMainWindow, public IHost {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit TMainWindow(QWidget* parent = nullptr);
+    ~TMainWindow() override;
 
     TClient& Client() { return *m_client; }
     TShell& Shell() { return *m_shell; }
@@ -45,7 +45,8 @@ public:
     void RestoreFromTray() override;
     void ProcessEvents() override;
     TAnswer Ask(const std::string& caption, const std::string& text, TQuestionKind kind) override;
-    void ShowPopup(const std::string& title, const std::string& text, const std::string& timeMask, int kind) override;
+    void ShowPopup(const std::string& title, const std::string& text, const std::string& timeMask,
+                   int kind) override;
     void StartTrayBlinking() override;
     QString SaveFileDialog(const QString& fileName) override;
     bool SendWindowExists() const override;

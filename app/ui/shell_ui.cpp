@@ -1,7 +1,7 @@
-#include "app/home_dir.h"
 #include "app/ui/about_box.h"
 #include "app/ui/install.h"
 #include "app/ui/main_window.h"
+#include "config/home_dir.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -26,7 +26,7 @@ QString ReadmePath() {
 
 } // namespace
 
-void InstallShellUi(TForm1& form) {
+void InstallShellUi(TMainWindow& form) {
     QMenu* file = form.FileMenu();
     if (!file->isEmpty())
         file->addSeparator();

@@ -8,7 +8,7 @@
 #include <QMenu>
 #include <QToolBar>
 
-void InstallConfigUi(TForm1& form) {
+void InstallConfigUi(TMainWindow& form) {
     auto* options = new QAction(QObject::tr("Options"), &form);
     options->setObjectName("Options1");
     options->setShortcut(QKeySequence(Qt::ALT | Qt::Key_O));

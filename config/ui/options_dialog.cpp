@@ -8,11 +8,11 @@
 #include "config/generate_name.h"
 #include "config/options_platform.h"
 #include "config/options_rules.h"
-#include "config/text_codec.h"
-#include "config/text_util.h"
 #include "config/ui/language_ui.h"
 #include "notify/sound_events.h"
 #include "protocol/server_link.h"
+#include "text/text_codec.h"
+#include "text/text_util.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
@@ -79,7 +79,7 @@ QString PreviewText() {
 // What OK needs from the main window and the desktop.
 class TDialogEffects : public IOptionsEffects {
 public:
-    explicit TDialogEffects(TForm1& form) : m_form(form) {}
+    explicit TDialogEffects(TMainWindow& form) : m_form(form) {}
     void ConnectCommand() override {
         if (m_form.Shell().Connect)
             m_form.Shell().Connect();
@@ -124,7 +124,7 @@ public:
     }
 
 private:
-    TForm1& m_form;
+    TMainWindow& m_form;
 };
 
 QStringList ListTexts(const QListWidget* list) {
@@ -163,7 +163,7 @@ QString MemoText(const std::vector<std::string>& lines) {
 
 } // namespace
 
-TForm12::TForm12(TForm1& form, TOptionsPage page, QWidget* parent)
+TOptionsDialog::TOptionsDialog(TMainWindow& form, TOptionsPage page, QWidget* parent)
     : QDialog(parent ? parent : &form), m_form(form), m_client(form.Client()) {
     setObjectName("Form12");
     setModal(true);
@@ -195,8 +195,8 @@ TForm12::TForm12(TForm1& form, TOptionsPage page, QWidget* parent)
     ok->setDefault(true);
     QPushButton* cancel = buttons->addButton(T(3, "Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName("BitBtn11");
-    connect(buttons, &QDialogButtonBox::accepted, this, &TForm12::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &TForm12::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TOptionsDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &TOptionsDialog::reject);
     layout->addWidget(buttons);
 
     m_pages->setCurrentIndex(static_cast<int>(page));
@@ -209,17 +209,17 @@ TForm12::TForm12(TForm1& form, TOptionsPage page, QWidget* parent)
     m_opening = false;
 }
 
-TForm12::~TForm12() {
+TOptionsDialog::~TOptionsDialog() {
     // Closed without OK or Cancel (the window destroyed): the sound state is put back as Cancel does.
     if (!m_finished)
         CancelOptions(m_client, m_opened);
 }
 
-QString TForm12::T(int index, const char* english) const {
+QString TOptionsDialog::T(int index, const char* english) const {
     return ToQt(m_client.Text("Options", index, english));
 }
 
-int TForm12::AddSorted(QListWidget* list, const QString& text) {
+int TOptionsDialog::AddSorted(QListWidget* list, const QString& text) {
     int row = 0;
     while (row < list->count() && QString::compare(list->item(row)->text(), text, Qt::CaseInsensitive) <= 0)
         ++row;
@@ -227,7 +227,7 @@ int TForm12::AddSorted(QListWidget* list, const QString& text) {
     return row;
 }
 
-void TForm12::AddFromEdit(TEditList& l) {
+void TOptionsDialog::AddFromEdit(TEditList& l) {
     std::string typed = FromQt(l.edit->text());
     std::string entry = l.kind == TListKind::Server    ? ServerListEntry(typed)
                         : l.kind == TListKind::Channel ? ChannelListEntry(typed)
@@ -238,7 +238,7 @@ void TForm12::AddFromEdit(TEditList& l) {
     l.edit->clear();
 }
 
-void TForm12::RemoveSelected(TEditList& l) {
+void TOptionsDialog::RemoveSelected(TEditList& l) {
     int row = l.list->currentRow();
     if (row < 0 || !RemovalAllowed(l.list->count(), l.kind != TListKind::Plain))
         return;
@@ -252,7 +252,7 @@ void TForm12::RemoveSelected(TEditList& l) {
         l.list->setCurrentRow(next);
 }
 
-bool TForm12::eventFilter(QObject* watched, QEvent* event) {
+bool TOptionsDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
         for (TEditList* l : {&m_servers, &m_channels, &m_highlights, &m_ignores})
             if (watched == l->list) {
@@ -276,7 +276,7 @@ bool TForm12::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TForm12::Fill() {
+void TOptionsDialog::Fill() {
     TSettings& s = m_client.Settings();
     m_values = OptionsFromSettings(s, StartWithSystemEntryExists());
     const TOptionsValues& v = m_values;
@@ -387,7 +387,7 @@ void TForm12::Fill() {
     RedrawPreview();
 }
 
-TOptionsValues TForm12::Collect() const {
+TOptionsValues TOptionsDialog::Collect() const {
     TOptionsValues v = m_values; // the colour editor state and the fields no control shows
     v.Nickname = FromQt(m_nick->text());
     v.Email = FromQt(m_email->text());
@@ -463,7 +463,7 @@ TOptionsValues TForm12::Collect() const {
     return v;
 }
 
-void TForm12::PingEditChanged() {
+void TOptionsDialog::PingEditChanged() {
     std::string text = FromQt(m_pingTime->text());
     std::string kept = CaptionNumberEdit(text);
     if (kept != text) {
@@ -473,7 +473,7 @@ void TForm12::PingEditChanged() {
     m_pingServer->setText(ToQt(FillCaption(FromQt(T(50, "Ping server every %s seconds")), kept)));
 }
 
-void TForm12::AwayEditChanged() {
+void TOptionsDialog::AwayEditChanged() {
     std::string text = FromQt(m_awayTime->text());
     std::string kept = CaptionNumberEdit(text);
     if (kept != text) {
@@ -483,7 +483,7 @@ void TForm12::AwayEditChanged() {
     m_enableAway->setText(ToQt(FillCaption(FromQt(T(106, "Enable after %s minutes")), kept)));
 }
 
-void TForm12::ShowSoundEvent() {
+void TOptionsDialog::ShowSoundEvent() {
     int row = m_events->currentRow();
     if (row < 0 || row >= kSoundEventCount)
         return;
@@ -497,7 +497,7 @@ void TForm12::ShowSoundEvent() {
     }
 }
 
-void TForm12::SoundFileButton() {
+void TOptionsDialog::SoundFileButton() {
     int row = m_events->currentRow();
     if (row < 0 || row >= kSoundEventCount)
         return;
@@ -520,7 +520,7 @@ void TForm12::SoundFileButton() {
     ShowSoundEvent();
 }
 
-void TForm12::VolumeChanged(int position) {
+void TOptionsDialog::VolumeChanged(int position) {
     TSettings& s = m_client.Settings();
     s.SoundVolume = 100 - position;
     m_client.Sounds().SetSoundVolume(s.SoundVolume);
@@ -528,7 +528,7 @@ void TForm12::VolumeChanged(int position) {
         QToolTip::showText(QCursor::pos(), QString("%1%").arg(s.SoundVolume), m_volume, {}, 1000);
 }
 
-void TForm12::UpdatePlayButtons() {
+void TOptionsDialog::UpdatePlayButtons() {
     bool library = m_client.Sounds().SoundLibraryLoaded();
     bool playing = m_client.Sounds().Playing();
     m_play->setVisible(!playing);
@@ -537,7 +537,7 @@ void TForm12::UpdatePlayButtons() {
     m_stop->setEnabled(library);
 }
 
-const TColorIdx& TForm12::PreviewScheme() const {
+const TColorIdx& TOptionsDialog::PreviewScheme() const {
     int i = m_schemes ? m_schemes->currentIndex() : 0;
     const auto& schemes = m_client.Settings().ColorSchemes;
     if (i <= 0 || i >= static_cast<int>(schemes.size()))
@@ -545,7 +545,7 @@ const TColorIdx& TForm12::PreviewScheme() const {
     return schemes[static_cast<size_t>(i)];
 }
 
-void TForm12::RedrawPreview() {
+void TOptionsDialog::RedrawPreview() {
     if (!m_preview)
         return;
     const TColorIdx& scheme = PreviewScheme();
@@ -575,7 +575,7 @@ void TForm12::RedrawPreview() {
     }
 }
 
-std::string TForm12::PreviewWordAt(int position) const {
+std::string TOptionsDialog::PreviewWordAt(int position) const {
     QString text = m_preview->toPlainText();
     auto blank = [&](int i) { return i < 0 || i >= text.size() || text[i] == ' ' || text[i] == '\n'; };
     if (blank(position))
@@ -590,7 +590,7 @@ std::string TForm12::PreviewWordAt(int position) const {
     return FromQt(text.mid(start, end - start + 1));
 }
 
-void TForm12::PreviewHover(int position) {
+void TOptionsDialog::PreviewHover(int position) {
     std::string word = position < 0 ? std::string() : PreviewWordAt(position);
     if (word == m_hoveredWord)
         return;
@@ -598,17 +598,17 @@ void TForm12::PreviewHover(int position) {
     RedrawPreview();
 }
 
-void TForm12::PreviewClick(int position) {
+void TOptionsDialog::PreviewClick(int position) {
     m_selectedWord = position < 0 ? std::string() : PreviewWordAt(position);
     SetGroupCaption();
 }
 
-void TForm12::SetGroupCaption() {
+void TOptionsDialog::SetGroupCaption() {
     QString suffix = m_selectedWord.empty() ? T(22, "Background") : ToQt(m_selectedWord);
     m_colorsGroup->setTitle(m_colorsCaption + " - " + suffix);
 }
 
-void TForm12::ColorBoxClick(int number) {
+void TOptionsDialog::ColorBoxClick(int number) {
     m_values.ColorsEdited = true;
     if (m_schemes->currentIndex() != 0) {
         m_schemes->setCurrentIndex(0);
@@ -622,7 +622,7 @@ void TForm12::ColorBoxClick(int number) {
     RedrawPreview();
 }
 
-void TForm12::BitBtn10Click() {
+void TOptionsDialog::OkClick() {
     if (m_finished)
         return;
     m_finished = true;
@@ -632,7 +632,7 @@ void TForm12::BitBtn10Click() {
     m_form.setProperty(kLastPageProperty, m_pages->currentIndex());
 }
 
-void TForm12::BitBtn11Click() {
+void TOptionsDialog::CancelClick() {
     if (m_finished)
         return;
     m_finished = true;
@@ -640,17 +640,17 @@ void TForm12::BitBtn11Click() {
     m_form.setProperty(kLastPageProperty, m_pages->currentIndex());
 }
 
-void TForm12::accept() {
-    BitBtn10Click();
+void TOptionsDialog::accept() {
+    OkClick();
     QDialog::done(QDialog::Accepted);
 }
 
-void TForm12::reject() {
-    BitBtn11Click();
+void TOptionsDialog::reject() {
+    CancelClick();
     QDialog::done(QDialog::Rejected);
 }
 
-TOptionsPage NextOptionsPage(TForm1& form) {
+TOptionsPage NextOptionsPage(TMainWindow& form) {
     QVariant last = form.property(kLastPageProperty);
     int page = last.isValid() ? last.toInt() : 0;
     if (page < 0 || page > static_cast<int>(TOptionsPage::Security) ||
@@ -659,11 +659,11 @@ TOptionsPage NextOptionsPage(TForm1& form) {
     return static_cast<TOptionsPage>(page);
 }
 
-void OpenOptionsDialog(TForm1& form) {
+void OpenOptionsDialog(TMainWindow& form) {
     OpenOptionsDialog(form, NextOptionsPage(form));
 }
 
-void OpenOptionsDialog(TForm1& form, TOptionsPage page) {
-    TForm12 dialog(form, page, &form);
+void OpenOptionsDialog(TMainWindow& form, TOptionsPage page) {
+    TOptionsDialog dialog(form, page, &form);
     dialog.exec();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// TForm12, the "Options" dialog: nine pages over the settings. Controls are filled from the
+// TOptionsDialog, the "Options" dialog: nine pages over the settings. Controls are filled from the
 // settings at opening and written back by OK through ApplyOptions (config/options_apply.h); until
 // then only the sound files and the volume change live, and Cancel restores them.
 #include "config/options_apply.h"
@@ -21,19 +21,19 @@ class QSlider;
 class QTabWidget;
 class QTextEdit;
 class QToolButton;
-class TForm1;
+class TMainWindow;
 
 enum class TOptionsPage { Connect = 0, Channels, Irc, Perform, Colors, Sounds, Other, Misc, Security };
 
-class TForm12 : public QDialog {
+class TOptionsDialog : public QDialog {
     Q_OBJECT
 public:
-    TForm12(TForm1& form, TOptionsPage page, QWidget* parent = nullptr);
-    ~TForm12() override;
+    TOptionsDialog(TMainWindow& form, TOptionsPage page, QWidget* parent = nullptr);
+    ~TOptionsDialog() override;
 
     // OK and Cancel (also reached through the buttons, Enter and Esc).
-    void BitBtn10Click();
-    void BitBtn11Click();
+    void OkClick();
+    void CancelClick();
     // True once OK or Cancel has run.
     bool Finished() const { return m_finished; }
 
@@ -101,7 +101,7 @@ private:
     const TColorIdx& PreviewScheme() const;
     void SetGroupCaption();
 
-    TForm1& m_form;
+    TMainWindow& m_form;
     TClient& m_client;
     TOptionsValues m_values; // colour editor state and what was filled at opening
     TOptionsOpening m_opened;
@@ -161,7 +161,7 @@ private:
 };
 
 // Opens the dialog modally on the last page shown (never "Colors"), or on `page`.
-void OpenOptionsDialog(TForm1& form);
-void OpenOptionsDialog(TForm1& form, TOptionsPage page);
+void OpenOptionsDialog(TMainWindow& form);
+void OpenOptionsDialog(TMainWindow& form, TOptionsPage page);
 // The page the next opening shows.
-TOptionsPage NextOptionsPage(TForm1& form);
+TOptionsPage NextOptionsPage(TMainWindow& form);

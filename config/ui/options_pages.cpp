@@ -9,11 +9,11 @@
 #include "config/generate_name.h"
 #include "config/options_platform.h"
 #include "config/options_rules.h"
-#include "config/text_codec.h"
-#include "config/text_util.h"
 #include "config/ui/language_ui.h"
 #include "notify/sound_events.h"
 #include "protocol/server_link.h"
+#include "text/text_codec.h"
+#include "text/text_util.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
@@ -47,13 +47,13 @@
 
 using namespace options_widgets;
 
-QCheckBox* TForm12::Check(QWidget* parent, const char* name, int index, const char* english) {
+QCheckBox* TOptionsDialog::Check(QWidget* parent, const char* name, int index, const char* english) {
     auto* c = new QCheckBox(index > 0 ? T(index, english) : QString(english), parent);
     c->setObjectName(name);
     return c;
 }
 
-QLineEdit* TForm12::Edit(QWidget* parent, const char* name, int limit) {
+QLineEdit* TOptionsDialog::Edit(QWidget* parent, const char* name, int limit) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
     if (limit > 0)
@@ -61,14 +61,14 @@ QLineEdit* TForm12::Edit(QWidget* parent, const char* name, int limit) {
     return e;
 }
 
-QGroupBox* TForm12::Group(QWidget* parent, const char* name, int index, const char* english) {
+QGroupBox* TOptionsDialog::Group(QWidget* parent, const char* name, int index, const char* english) {
     auto* g = new QGroupBox(T(index, english), parent);
     g->setObjectName(name);
     return g;
 }
 
-QWidget* TForm12::EditList(QWidget* parent, TEditList& l, const char* name, TListKind kind, int limit,
-                           bool multi) {
+QWidget* TOptionsDialog::EditList(QWidget* parent, TEditList& l, const char* name, TListKind kind, int limit,
+                                  bool multi) {
     auto* box = new QWidget(parent);
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -100,7 +100,7 @@ QWidget* TForm12::EditList(QWidget* parent, TEditList& l, const char* name, TLis
     return box;
 }
 
-void TForm12::BuildConnectPage() {
+void TOptionsDialog::BuildConnectPage() {
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
 
@@ -161,7 +161,7 @@ void TForm12::BuildConnectPage() {
     ping->addWidget(m_pingTime);
     ping->addStretch();
     sv->addLayout(ping);
-    connect(m_pingTime, &QLineEdit::textChanged, this, &TForm12::PingEditChanged);
+    connect(m_pingTime, &QLineEdit::textChanged, this, &TOptionsDialog::PingEditChanged);
 
     QGroupBox* socks = Group(page, "GroupBoxSocks", 47, "SOCKS5 Proxy");
     auto* sg = new QGridLayout(socks);
@@ -189,7 +189,7 @@ void TForm12::BuildConnectPage() {
     m_pages->addTab(page, T(78, "Connect"));
 }
 
-void TForm12::BuildChannelsPage() {
+void TOptionsDialog::BuildChannelsPage() {
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     QGroupBox* channels = Group(page, "GroupBoxChannels", 6, "Channels");
@@ -216,7 +216,7 @@ void TForm12::BuildChannelsPage() {
     m_pages->addTab(page, T(79, "Channels"));
 }
 
-void TForm12::BuildIrcPage() {
+void TOptionsDialog::BuildIrcPage() {
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     QGroupBox* hl = Group(page, "GroupBoxHighlight", 25, "Highlight");
@@ -242,7 +242,7 @@ void TForm12::BuildIrcPage() {
     m_pages->addTab(page, T(80, "IRC"));
 }
 
-void TForm12::BuildPerformPage() {
+void TOptionsDialog::BuildPerformPage() {
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     QGroupBox* g = Group(page, "GroupBoxPerform", 77, "On connect perform these commands");
@@ -260,7 +260,7 @@ void TForm12::BuildPerformPage() {
     m_pages->addTab(page, T(81, "Perform"));
 }
 
-void TForm12::BuildColorsPage() {
+void TOptionsDialog::BuildColorsPage() {
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     m_colorsGroup = Group(page, "GroupBoxColors", 8, "Colors");
@@ -323,7 +323,7 @@ void TForm12::BuildColorsPage() {
     m_pages->addTab(page, T(82, "Colors"));
 }
 
-void TForm12::BuildSoundsPage() {
+void TOptionsDialog::BuildSoundsPage() {
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     QGroupBox* g = Group(page, "GroupBoxSounds", 51, "Available events");
@@ -354,8 +354,8 @@ void TForm12::BuildSoundsPage() {
     v->addWidget(m_ignoreRepeat);
     connect(m_events, &QListWidget::currentRowChanged, this, [this] { ShowSoundEvent(); });
     connect(m_events, &QListWidget::itemDoubleClicked, this, [this] { SoundFileButton(); });
-    connect(m_fileButton, &QPushButton::clicked, this, &TForm12::SoundFileButton);
-    connect(m_volume, &QSlider::valueChanged, this, &TForm12::VolumeChanged);
+    connect(m_fileButton, &QPushButton::clicked, this, &TOptionsDialog::SoundFileButton);
+    connect(m_volume, &QSlider::valueChanged, this, &TOptionsDialog::VolumeChanged);
     connect(m_play, &QToolButton::clicked, this, [this] {
         int row = m_events->currentRow();
         if (row >= 0 && row < kSoundEventCount)
@@ -369,7 +369,7 @@ void TForm12::BuildSoundsPage() {
     m_pages->addTab(page, T(83, "Sounds"));
 }
 
-void TForm12::BuildOtherPage() {
+void TOptionsDialog::BuildOtherPage() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     auto label = [](const QString& text, QWidget* parent) {
@@ -435,7 +435,7 @@ void TForm12::BuildOtherPage() {
     av->addWidget(m_autoNick, 1, 1);
     av->addWidget(m_autoaway, 2, 0);
     av->addWidget(m_awayMsg, 2, 1);
-    connect(m_awayTime, &QLineEdit::textChanged, this, &TForm12::AwayEditChanged);
+    connect(m_awayTime, &QLineEdit::textChanged, this, &TOptionsDialog::AwayEditChanged);
 
     grid->addWidget(logs, 0, 0);
     grid->addWidget(masks, 0, 1);
@@ -445,7 +445,7 @@ void TForm12::BuildOtherPage() {
     m_pages->addTab(page, T(84, "Other"));
 }
 
-void TForm12::BuildMiscPage() {
+void TOptionsDialog::BuildMiscPage() {
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     QGroupBox* g = Group(page, "GroupBoxMisc", 101, "Misc");
@@ -471,7 +471,7 @@ void TForm12::BuildMiscPage() {
     m_pages->addTab(page, T(101, "Misc"));
 }
 
-void TForm12::BuildSecurityPage() {
+void TOptionsDialog::BuildSecurityPage() {
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     QGroupBox* g = Group(page, "GroupBoxSecurity", 115, "Security");

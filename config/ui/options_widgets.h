@@ -1,7 +1,7 @@
 #pragma once
 // Small widgets and conversions shared by the options dialog's files.
-#include "config/text_codec.h"
 #include "display/output_view.h"
+#include "text/text_codec.h"
 
 #include <QColor>
 #include <QFont>

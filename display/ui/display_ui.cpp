@@ -7,7 +7,7 @@
 
 #include <QVBoxLayout>
 
-void InstallDisplayUi(TForm1& form) {
+void InstallDisplayUi(TMainWindow& form) {
     auto* tabs = new TTabsView(form.Client(), &form);
     form.TabArea()->addWidget(tabs);
     tabs->InstallMultipageItem(form.ViewMenu());

@@ -2,10 +2,10 @@
 
 #include "app/client.h"
 #include "app/ui/main_window.h"
-#include "config/text_codec.h"
 #include "display/chat_windows.h"
 #include "display/output_interaction.h"
 #include "display/ui/rich_output_view.h"
+#include "text/text_codec.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -48,25 +48,27 @@ void TFindDialog::hideEvent(QHideEvent* e) {
     emit Closed();
 }
 
-TOutputFind::TOutputFind(TClient& client, QWidget* window) : QObject(window), m_client(client), m_window(window) {
+TOutputFind::TOutputFind(TClient& client, QWidget* window)
+    : QObject(window), m_client(client), m_window(window) {
     m_dialog = new TFindDialog(window);
     connect(m_dialog, &TFindDialog::FindRequested, this, &TOutputFind::FindFromDialog);
     connect(m_dialog, &TFindDialog::Closed, this, [this] { DialogShown(false); });
 }
 
-TMyRichEdit* TOutputFind::ActiveView() const {
+TRichOutputView* TOutputFind::ActiveView() const {
     auto& w = m_client.Windows();
     if (w.Count() == 0)
         return nullptr;
-    return dynamic_cast<TMyRichEdit*>(w.Active().OutputView.get());
+    return dynamic_cast<TRichOutputView*>(w.Active().OutputView.get());
 }
 
 void TOutputFind::DialogShown(bool shown) {
-    if (TMyRichEdit* view = ActiveView())
+    if (TRichOutputView* view = ActiveView())
         view->SetShowSelectionUnfocused(shown);
     if (shown) {
         // Ctrl+V and Shift+Insert belong to the dialog's text while it is open.
-        const QKeySequence paste[2] = {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)};
+        const QKeySequence paste[2] = {QKeySequence(Qt::CTRL | Qt::Key_V),
+                                       QKeySequence(Qt::SHIFT | Qt::Key_Insert)};
         for (QAction* a : m_window->findChildren<QAction*>()) {
             QList<QKeySequence> keys = a->shortcuts();
             if (keys.contains(paste[0]) || keys.contains(paste[1])) {
@@ -100,7 +102,7 @@ void TOutputFind::FindFromDialog() {
 void TOutputFind::FindNext1Click() {
     if (FindTextValue.empty())
         return;
-    TMyRichEdit* view = ActiveView();
+    TRichOutputView* view = ActiveView();
     bool wasShown = m_dialog->isVisible();
     if (view && !wasShown)
         view->SetShowSelectionUnfocused(true);
@@ -110,7 +112,7 @@ void TOutputFind::FindNext1Click() {
 }
 
 void TOutputFind::Search() {
-    TMyRichEdit* view = ActiveView();
+    TRichOutputView* view = ActiveView();
     if (!view || FindTextValue.empty()) {
         FindTextValue.clear();
         return;
@@ -132,7 +134,7 @@ void TOutputFind::Search() {
     view->ensureCursorVisible();
 }
 
-TOutputFind* InstallFindUi(TForm1& form) {
+TOutputFind* InstallFindUi(TMainWindow& form) {
     TClient& client = form.Client();
     auto* find = new TOutputFind(client, &form);
     QMenu* view = form.ViewMenu();
@@ -155,12 +157,13 @@ TOutputFind* InstallFindUi(TForm1& form) {
     toolbar->setObjectName("Toolbar1");
     toolbar->setCheckable(true);
     toolbar->setChecked(client.Settings().ToolBar);
-    TForm1* f = &form;
+    TMainWindow* f = &form;
     QObject::connect(toolbar, &QAction::triggered, &form, [f, &client](bool on) {
         client.Settings().ToolBar = on;
         f->ToolBar()->setVisible(on);
     });
     // Settings are read after the menus are built.
-    QObject::connect(view, &QMenu::aboutToShow, toolbar, [toolbar, &client] { toolbar->setChecked(client.Settings().ToolBar); });
+    QObject::connect(view, &QMenu::aboutToShow, toolbar,
+                     [toolbar, &client] { toolbar->setChecked(client.Settings().ToolBar); });
     return find;
 }

@@ -2,16 +2,16 @@
 // The find dialog over the active output view ("Find Text", Ctrl+F; "Find Next", F3), and the
 // "Toolbar" item of the View menu.
 #include <QDialog>
-#include <QList>
 #include <QKeySequence>
+#include <QList>
 #include <string>
 
 class QAction;
 class QCheckBox;
 class QLineEdit;
 class TClient;
-class TForm1;
-class TMyRichEdit;
+class TMainWindow;
+class TRichOutputView;
 
 // Modeless, downward only: a text, "Match case", "Whole word", "Find Next" and "Cancel".
 class TFindDialog : public QDialog {
@@ -53,7 +53,7 @@ public:
     bool FindWholeWord = false;
 
 private:
-    TMyRichEdit* ActiveView() const;
+    TRichOutputView* ActiveView() const;
     void Search();
     void DialogShown(bool shown);
 
@@ -66,4 +66,4 @@ private:
 
 // Adds "Find Text" and "Find Next" to the View menu and "Find" to the toolbar, and the
 // "Toolbar" item.
-TOutputFind* InstallFindUi(TForm1& form);
+TOutputFind* InstallFindUi(TMainWindow& form);

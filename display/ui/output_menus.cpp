@@ -2,8 +2,6 @@
 
 #include "app/client.h"
 #include "app/ui/main_window.h"
-#include "config/text_codec.h"
-#include "config/text_util.h"
 #include "config/ui/language_ui.h"
 #include "display/log_files.h"
 #include "display/output_interaction.h"
@@ -13,19 +11,21 @@
 #include "display/ui/user_list_view.h"
 #include "display/window_manager.h"
 #include "input/menu_commands.h"
+#include "text/text_codec.h"
+#include "text/text_util.h"
 #include "transfer/transfers.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QHelpEvent>
 #include <QLabel>
-#include <QStatusBar>
-#include <QToolTip>
-#include <QDesktopServices>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QToolTip>
 #include <QUrl>
 
 TOutputMenus::TOutputMenus(TClient& client, TTabsView* tabs, QWidget* window)
@@ -50,7 +50,8 @@ QAction* TOutputMenus::Add(QMenu* menu, const char* name, const char* caption, v
     return a;
 }
 
-std::string TOutputMenus::PopupText(const char* section, int minCount, int key, const std::string& fallback) const {
+std::string TOutputMenus::PopupText(const char* section, int minCount, int key,
+                                    const std::string& fallback) const {
     const TLanguageTexts& lang = m_client.Language();
     if (lang.Count(section) >= minCount)
         return lang.Text(section, key, fallback);
@@ -60,33 +61,33 @@ std::string TOutputMenus::PopupText(const char* section, int minCount, int key, 
 void TOutputMenus::BuildNickMenu() {
     m_nickMenu = new QMenu(m_window);
     m_nickMenu->setObjectName("PopupMenu1");
-    m_whois = Add(m_nickMenu, "Whois1", "Whois", Whois1Click);
-    m_whowas = Add(m_nickMenu, "Whowas2", "Whowas", Whowas2Click);
-    m_query = Add(m_nickMenu, "Query1", "Query", Query1Click);
+    m_whois = Add(m_nickMenu, "Whois1", "Whois", WhoisClick);
+    m_whowas = Add(m_nickMenu, "Whowas2", "Whowas", WhowasClick);
+    m_query = Add(m_nickMenu, "Query1", "Query", QueryClick);
     m_nickMenu->addSeparator();
     QMenu* control = m_nickMenu->addMenu(tr("Control"));
     control->setObjectName("Control1");
     m_control = control->menuAction();
-    Add(control, "Op2", "Op", Op2Click);
-    Add(control, "Deop1", "Deop", Deop1Click);
-    Add(control, "Voice1", "Voice", Voice1Click);
-    Add(control, "Devoice1", "Devoice", Devoice1Click);
-    Add(control, "Kick2", "Kick", Kick2Click);
-    Add(control, "Ban1", "Ban (nickname)", Ban1Click);
-    Add(control, "BanKick1", "Ban, Kick (nickname)", BanKick1Click);
-    Add(control, "Banadderss1", "Ban (adderss)", Banadderss1Click);
-    Add(control, "BanKickaddress1", "Ban, Kick (address)", BanKickaddress1Click);
+    Add(control, "Op2", "Op", OpClick);
+    Add(control, "Deop1", "Deop", DeopClick);
+    Add(control, "Voice1", "Voice", VoiceClick);
+    Add(control, "Devoice1", "Devoice", DevoiceClick);
+    Add(control, "Kick2", "Kick", KickClick);
+    Add(control, "Ban1", "Ban (nickname)", BanClick);
+    Add(control, "BanKick1", "Ban, Kick (nickname)", BanKickClick);
+    Add(control, "Banadderss1", "Ban (adderss)", BanAddressClick);
+    Add(control, "BanKickaddress1", "Ban, Kick (address)", BanKickAddressClick);
     control->addSeparator();
-    Add(control, "Ignore1", "Ignore", Ignore1Click);
-    Add(control, "Unignore1", "Unignore", Unignore1Click);
+    Add(control, "Ignore1", "Ignore", IgnoreClick);
+    Add(control, "Unignore1", "Unignore", UnignoreClick);
     QMenu* ctcp = m_nickMenu->addMenu(tr("CTCP"));
     ctcp->setObjectName("CTCP2");
-    Add(ctcp, "Finger2", "Finger", Finger2Click);
-    Add(ctcp, "Ping2", "Ping", Ping2Click);
-    Add(ctcp, "ime2", "Time", ime2Click);
-    Add(ctcp, "Version2", "Version", Version2Click);
-    Add(ctcp, "Client1", "Client Info", Client1Click);
-    Add(ctcp, "Sound2", "Sound", Sound2Click);
+    Add(ctcp, "Finger2", "Finger", CtcpFingerClick);
+    Add(ctcp, "Ping2", "Ping", CtcpPingClick);
+    Add(ctcp, "ime2", "Time", CtcpTimeClick);
+    Add(ctcp, "Version2", "Version", CtcpVersionClick);
+    Add(ctcp, "Client1", "Client Info", CtcpClientInfoClick);
+    Add(ctcp, "Sound2", "Sound", CtcpSoundClick);
     m_nickMenu->addSeparator();
     m_nickSendFile = Add(m_nickMenu, "DCCSendFile1", "DCC Send File", nullptr);
     connect(m_nickSendFile, &QAction::triggered, this,
@@ -116,11 +117,11 @@ void TOutputMenus::UpdateNickMenu() {
 void TOutputMenus::BuildChannelMenu() {
     m_channelMenu = new QMenu(m_window);
     m_channelMenu->setObjectName("PopupMenu2");
-    m_channelItems[0] = Add(m_channelMenu, "Join2", "Join", Join2Click);
-    m_channelItems[1] = Add(m_channelMenu, "Part2", "Part", Part2Click);
-    m_channelItems[2] = Add(m_channelMenu, "Names2", "Names", Names2Click);
-    m_channelItems[3] = Add(m_channelMenu, "Mode3", "Mode", Mode3Click);
-    m_channelItems[4] = Add(m_channelMenu, "opic3", "Topic", opic3Click);
+    m_channelItems[0] = Add(m_channelMenu, "Join2", "Join", ChannelJoinClick);
+    m_channelItems[1] = Add(m_channelMenu, "Part2", "Part", ChannelPartClick);
+    m_channelItems[2] = Add(m_channelMenu, "Names2", "Names", ChannelNamesClick);
+    m_channelItems[3] = Add(m_channelMenu, "Mode3", "Mode", ChannelModeClick);
+    m_channelItems[4] = Add(m_channelMenu, "opic3", "Topic", ChannelTopicClick);
     connect(m_channelMenu, &QMenu::aboutToShow, this, &TOutputMenus::UpdateChannelMenu);
 }
 
@@ -158,24 +159,24 @@ void TOutputMenus::BuildTabMenu() {
         return sub;
     };
     m_tabSeparator1 = separator();
-    m_tabChannelItems << add("Names3", "List Users", Names3Click) << add("opic1", "Show Topic", opic1Click)
-                      << add("ShowBans1", "Show Bans", ShowBans1Click);
-    m_tabServerItems << add("Info1", "Info", Info1Click) << add("Lusers1", "Lusers", Lusers1Click)
-                     << add("MessageoftheDay1", "Message of the Day", MessageoftheDay1Click)
-                     << add("ime3", "Server Time", ime3Click);
-    m_tabWhois = add("Whois2", "Whois", Whois1Click);
-    m_tabWhowas = add("Whowas3", "Whowas", Whowas2Click);
+    m_tabChannelItems << add("Names3", "List Users", NamesClick) << add("opic1", "Show Topic", TopicClick)
+                      << add("ShowBans1", "Show Bans", ShowBansClick);
+    m_tabServerItems << add("Info1", "Info", InfoClick) << add("Lusers1", "Lusers", LusersClick)
+                     << add("MessageoftheDay1", "Message of the Day", MotdClick)
+                     << add("ime3", "Server Time", TimeClick);
+    m_tabWhois = add("Whois2", "Whois", WhoisClick);
+    m_tabWhowas = add("Whowas3", "Whowas", WhowasClick);
     m_tabPrivateItems << m_tabWhois << m_tabWhowas << separator();
     QMenu* control = submenu("Control2", "Control");
-    Add(control, "Ignore2", "Ignore", Ignore1Click);
-    Add(control, "Unignore2", "Unignore", Unignore1Click);
+    Add(control, "Ignore2", "Ignore", IgnoreClick);
+    Add(control, "Unignore2", "Unignore", UnignoreClick);
     QMenu* ctcp = submenu("CTCP3", "CTCP");
-    Add(ctcp, "Finger3", "Finger", Finger2Click);
-    Add(ctcp, "Ping3", "Ping", Ping2Click);
-    Add(ctcp, "ime4", "Time", ime2Click);
-    Add(ctcp, "Version3", "Version", Version2Click);
-    Add(ctcp, "Clientinfo2", "Client Info", Client1Click);
-    Add(ctcp, "Sound4", "Sound", Sound2Click);
+    Add(ctcp, "Finger3", "Finger", CtcpFingerClick);
+    Add(ctcp, "Ping3", "Ping", CtcpPingClick);
+    Add(ctcp, "ime4", "Time", CtcpTimeClick);
+    Add(ctcp, "Version3", "Version", CtcpVersionClick);
+    Add(ctcp, "Clientinfo2", "Client Info", CtcpClientInfoClick);
+    Add(ctcp, "Sound4", "Sound", CtcpSoundClick);
     m_tabPrivateItems << control->menuAction() << ctcp->menuAction() << separator();
     m_tabSendFile = add("DCCSendFile2", "DCC Send File", nullptr);
     connect(m_tabSendFile, &QAction::triggered, this, [this] {
@@ -219,7 +220,7 @@ void TOutputMenus::UpdateTabMenu() {
 }
 
 void TOutputMenus::HookView(int index) {
-    auto* view = dynamic_cast<TMyRichEdit*>(m_client.Windows().At(index).OutputView.get());
+    auto* view = dynamic_cast<TRichOutputView*>(m_client.Windows().At(index).OutputView.get());
     if (!view)
         return;
     connect(view, &QPlainTextEdit::selectionChanged, this, [this, view] {
@@ -239,7 +240,7 @@ void TOutputMenus::QuoteIntoInput(const std::string& name) {
         m_client.WindowManager().FocusInputLine();
 }
 
-std::string TOutputMenus::WordUnder(TMyRichEdit* view, const QPoint& pos) {
+std::string TOutputMenus::WordUnder(TRichOutputView* view, const QPoint& pos) {
     view->Flush();
     QTextCursor c = view->cursorForPosition(pos);
     QTextBlock block = c.block();
@@ -268,7 +269,7 @@ std::string TOutputMenus::WordUnder(TMyRichEdit* view, const QPoint& pos) {
     return WordAt(FromQt(text.mid(start, length)), inBlock - start);
 }
 
-void TOutputMenus::OutputClick(TMyRichEdit* view, const QPoint& pos, Qt::MouseButton button,
+void TOutputMenus::OutputClick(TRichOutputView* view, const QPoint& pos, Qt::MouseButton button,
                                Qt::KeyboardModifiers mods, const QPoint& globalPos) {
     if (button != Qt::LeftButton && button != Qt::RightButton)
         return;
@@ -338,7 +339,7 @@ bool TOutputMenus::eventFilter(QObject* watched, QEvent* event) {
         return false;
     auto* e = static_cast<QMouseEvent*>(event);
     QPoint pos = e->position().toPoint();
-    if (auto* view = qobject_cast<TMyRichEdit*>(viewport->parentWidget());
+    if (auto* view = qobject_cast<TRichOutputView*>(viewport->parentWidget());
         view && view->viewport() == viewport) {
         if (type == QEvent::MouseMove) {
             int length = static_cast<int>(view->textCursor().selectedText().size());
@@ -381,7 +382,7 @@ namespace {
 // The status bar's hint follows the panel under the mouse, counted from the window's left edge.
 class TStatusHints : public QObject {
 public:
-    TStatusHints(TForm1& form) : QObject(&form), m_form(form) {}
+    TStatusHints(TMainWindow& form) : QObject(&form), m_form(form) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -401,12 +402,12 @@ protected:
     }
 
 private:
-    TForm1& m_form;
+    TMainWindow& m_form;
 };
 
 } // namespace
 
-void InstallStatusHints(TForm1& form) {
+void InstallStatusHints(TMainWindow& form) {
     auto* hints = new TStatusHints(form);
     form.statusBar()->installEventFilter(hints);
     for (int i = 0; i < 5; ++i)
@@ -414,7 +415,7 @@ void InstallStatusHints(TForm1& form) {
             panel->installEventFilter(hints);
 }
 
-TOutputMenus* InstallOutputInteraction(TForm1& form, TTabsView* tabs) {
+TOutputMenus* InstallOutputInteraction(TMainWindow& form, TTabsView* tabs) {
     auto* menus = new TOutputMenus(form.Client(), tabs, &form);
     RegisterLanguageMenu(form, menus->NickMenu(), "NamePopup");
     RegisterLanguageMenu(form, menus->ChannelMenu(), "ChannelPopup");

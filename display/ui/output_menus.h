@@ -12,8 +12,8 @@ class QMenu;
 class QUrl;
 class QWidget;
 class TClient;
-class TForm1;
-class TMyRichEdit;
+class TMainWindow;
+class TRichOutputView;
 class TTabsView;
 class TUserListView;
 
@@ -32,13 +32,13 @@ public:
     // The input line becomes QuoteMask(name) + " " + its text, caret at the end.
     void QuoteIntoInput(const std::string& name);
     // A click on view at pos (viewport coordinates).
-    void OutputClick(TMyRichEdit* view, const QPoint& pos, Qt::MouseButton button, Qt::KeyboardModifiers mods,
-                     const QPoint& globalPos);
+    void OutputClick(TRichOutputView* view, const QPoint& pos, Qt::MouseButton button,
+                     Qt::KeyboardModifiers mods, const QPoint& globalPos);
     // A press on a user list item.
-    void UserListPress(TUserListView* list, const QPoint& pos, Qt::MouseButton button, Qt::KeyboardModifiers mods,
-                       const QPoint& globalPos);
+    void UserListPress(TUserListView* list, const QPoint& pos, Qt::MouseButton button,
+                       Qt::KeyboardModifiers mods, const QPoint& globalPos);
     // The word under pos of view, empty when the mouse is over no character.
-    static std::string WordUnder(TMyRichEdit* view, const QPoint& pos);
+    static std::string WordUnder(TRichOutputView* view, const QPoint& pos);
 
     // How addresses are opened (the desktop's handler; tests record instead).
     std::function<void(const QUrl&)> OpenUrl;
@@ -75,7 +75,7 @@ private:
     // Tab menu items, by group.
     QAction* m_tabSeparator1 = nullptr;
     QList<QAction*> m_tabChannelItems; // List Users, Show Topic, Show Bans
-    QList<QAction*> m_tabServerItems; // Info .. Server Time
+    QList<QAction*> m_tabServerItems;  // Info .. Server Time
     QList<QAction*> m_tabPrivateItems; // Whois .. DCC Send File
     QAction* m_tabWhois = nullptr;
     QAction* m_tabWhowas = nullptr;
@@ -87,6 +87,6 @@ private:
 };
 
 // Installs the menus and mouse handling on the main window.
-TOutputMenus* InstallOutputInteraction(TForm1& form, TTabsView* tabs);
+TOutputMenus* InstallOutputInteraction(TMainWindow& form, TTabsView* tabs);
 // Status bar hints by the panel under the mouse.
-void InstallStatusHints(TForm1& form);
+void InstallStatusHints(TMainWindow& form);

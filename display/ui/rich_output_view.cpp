@@ -1,6 +1,6 @@
 #include "display/ui/rich_output_view.h"
 
-#include "config/text_codec.h"
+#include "text/text_codec.h"
 
 #include <algorithm>
 
@@ -12,21 +12,26 @@
 #include <QTextDocument>
 
 namespace {
-QColor Rgb(TRgb c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
+QColor Rgb(TRgb c) {
+    return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+}
 
 // Every line is one block; a break inside it would shift every later position.
 void FlattenBreaks(QString& q) {
     for (QChar& ch : q) {
         char16_t u = ch.unicode();
-        if (u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1 || u == 0xFFFC)
+        if (u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1 ||
+            u == 0xFFFC)
             ch = QLatin1Char(' ');
     }
 }
 
-int DocumentLength(const QTextDocument* d) { return d->characterCount() - 1; }
+int DocumentLength(const QTextDocument* d) {
+    return d->characterCount() - 1;
+}
 } // namespace
 
-TMyRichEdit::TMyRichEdit(QWidget* parent) : QPlainTextEdit(parent) {
+TRichOutputView::TRichOutputView(QWidget* parent) : QPlainTextEdit(parent) {
     setReadOnly(true);
     setUndoRedoEnabled(false);
     document()->setUndoRedoEnabled(false);
@@ -57,7 +62,7 @@ TMyRichEdit::TMyRichEdit(QWidget* parent) : QPlainTextEdit(parent) {
     });
 }
 
-QTextCharFormat TMyRichEdit::ToQt(const TCharFormat& format, const TViewFont& font) {
+QTextCharFormat TRichOutputView::ToQt(const TCharFormat& format, const TViewFont& font) {
     QTextCharFormat f;
     f.setFontFamilies({::ToQt(font.Name)});
     f.setFontPointSize(font.Size > 0 ? font.Size : 9);
@@ -73,9 +78,11 @@ QTextCharFormat TMyRichEdit::ToQt(const TCharFormat& format, const TViewFont& fo
     return f;
 }
 
-int TMyRichEdit::Length() const { return DocumentLength(document()) + m_pendingLength; }
+int TRichOutputView::Length() const {
+    return DocumentLength(document()) + m_pendingLength;
+}
 
-uint8_t TMyRichEdit::PendingFormatIndex(const TCharFormat& format) {
+uint8_t TRichOutputView::PendingFormatIndex(const TCharFormat& format) {
     for (size_t i = 0; i < m_pendingFormats.size(); ++i)
         if (m_pendingFormats[i] == format)
             return static_cast<uint8_t>(i);
@@ -87,7 +94,7 @@ uint8_t TMyRichEdit::PendingFormatIndex(const TCharFormat& format) {
     return static_cast<uint8_t>(m_pendingFormats.size() - 1);
 }
 
-void TMyRichEdit::AppendLine(const std::string& text, const TCharFormat& format) {
+void TRichOutputView::AppendLine(const std::string& text, const TCharFormat& format) {
     const int room = m_limit - Length();
     if (room <= 0)
         return;
@@ -109,7 +116,7 @@ void TMyRichEdit::AppendLine(const std::string& text, const TCharFormat& format)
         m_flushTimer.start(m_flushDelay);
 }
 
-void TMyRichEdit::FormatRange(int start, int count, const TCharFormat& format) {
+void TRichOutputView::FormatRange(int start, int count, const TCharFormat& format) {
     if (start < 0) {
         count += start;
         start = 0;
@@ -145,9 +152,11 @@ void TMyRichEdit::FormatRange(int start, int count, const TCharFormat& format) {
     }
 }
 
-void TMyRichEdit::Flush() const { const_cast<TMyRichEdit*>(this)->DoFlush(); }
+void TRichOutputView::Flush() const {
+    const_cast<TRichOutputView*>(this)->DoFlush();
+}
 
-void TMyRichEdit::DoFlush() {
+void TRichOutputView::DoFlush() {
     m_flushTimer.stop();
     if (!m_pending.empty()) {
         QElapsedTimer took;
@@ -169,9 +178,11 @@ void TMyRichEdit::DoFlush() {
             const int n = static_cast<int>(line.text.size());
             int runStart = 0;
             for (int k = 1; k <= n; ++k) {
-                if (k < n && line.formats[static_cast<size_t>(k)] == line.formats[static_cast<size_t>(runStart)])
+                if (k < n &&
+                    line.formats[static_cast<size_t>(k)] == line.formats[static_cast<size_t>(runStart)])
                     continue;
-                m_end.insertText(line.text.mid(runStart, k - runStart), qt[line.formats[static_cast<size_t>(runStart)]]);
+                m_end.insertText(line.text.mid(runStart, k - runStart),
+                                 qt[line.formats[static_cast<size_t>(runStart)]]);
                 runStart = k;
             }
             if (line.lineBreak)
@@ -190,7 +201,7 @@ void TMyRichEdit::DoFlush() {
     }
 }
 
-void TMyRichEdit::Clear() {
+void TRichOutputView::Clear() {
     m_flushTimer.stop();
     m_pending.clear();
     m_pendingFormats.clear();
@@ -203,12 +214,12 @@ void TMyRichEdit::Clear() {
     m_caret = 0;
 }
 
-std::string TMyRichEdit::Text() const {
+std::string TRichOutputView::Text() const {
     Flush();
     return FromQt(document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
 }
 
-void TMyRichEdit::SetFont(const TViewFont& font) {
+void TRichOutputView::SetFont(const TViewFont& font) {
     Flush(); // collected lines keep the font they were added with
     m_font = font;
     QFont f(::ToQt(font.Name), font.Size > 0 ? font.Size : 9);
@@ -220,7 +231,7 @@ void TMyRichEdit::SetFont(const TViewFont& font) {
     setFont(f);
 }
 
-void TMyRichEdit::SetColors(TRgb text, TRgb background) {
+void TRichOutputView::SetColors(TRgb text, TRgb background) {
     m_background = background;
     QPalette p = palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -230,15 +241,17 @@ void TMyRichEdit::SetColors(TRgb text, TRgb background) {
     setPalette(p);
 }
 
-void TMyRichEdit::SetWordWrap(bool on) { setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap); }
+void TRichOutputView::SetWordWrap(bool on) {
+    setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
 
-void TMyRichEdit::ScrollToBottom() {
+void TRichOutputView::ScrollToBottom() {
     m_wantBottom = true;
     if (m_pending.empty())
         DoFlush();
 }
 
-void TMyRichEdit::paintEvent(QPaintEvent* e) {
+void TRichOutputView::paintEvent(QPaintEvent* e) {
     // No flush here: a flush asks for the next paint, which would flush again, once per turn.
     QElapsedTimer t;
     t.start();
@@ -250,7 +263,7 @@ void TMyRichEdit::paintEvent(QPaintEvent* e) {
     m_flushDelay = static_cast<int>(std::clamp<qint64>(ms * 5, kFlushDelayMs, kMaxFlushDelayMs));
 }
 
-void TMyRichEdit::SetShowSelectionUnfocused(bool on) {
+void TRichOutputView::SetShowSelectionUnfocused(bool on) {
     m_showUnfocused = on;
     if (on)
         RestoreSelection();
@@ -258,11 +271,13 @@ void TMyRichEdit::SetShowSelectionUnfocused(bool on) {
         HideSelection();
 }
 
-QTextCursor TMyRichEdit::Selection() const { return m_selectionHidden ? m_hidden : textCursor(); }
+QTextCursor TRichOutputView::Selection() const {
+    return m_selectionHidden ? m_hidden : textCursor();
+}
 
 // Hiding and restoring are not changes of the user's selection: nobody hears of them (copy on
 // select), and the view does not scroll to the cursor.
-void TMyRichEdit::SetCursorQuietly(const QTextCursor& c) {
+void TRichOutputView::SetCursorQuietly(const QTextCursor& c) {
     const QSignalBlocker quiet(this);
     QScrollBar* v = verticalScrollBar();
     QScrollBar* h = horizontalScrollBar();
@@ -272,7 +287,7 @@ void TMyRichEdit::SetCursorQuietly(const QTextCursor& c) {
     h->setValue(hv);
 }
 
-void TMyRichEdit::HideSelection() {
+void TRichOutputView::HideSelection() {
     QTextCursor c = textCursor();
     if (m_selectionHidden || !c.hasSelection())
         return;
@@ -282,7 +297,7 @@ void TMyRichEdit::HideSelection() {
     SetCursorQuietly(c);
 }
 
-void TMyRichEdit::RestoreSelection() {
+void TRichOutputView::RestoreSelection() {
     if (!m_selectionHidden)
         return;
     m_selectionHidden = false;
@@ -291,12 +306,12 @@ void TMyRichEdit::RestoreSelection() {
     m_hidden = QTextCursor();
 }
 
-void TMyRichEdit::focusInEvent(QFocusEvent* e) {
+void TRichOutputView::focusInEvent(QFocusEvent* e) {
     RestoreSelection();
     QPlainTextEdit::focusInEvent(e);
 }
 
-void TMyRichEdit::focusOutEvent(QFocusEvent* e) {
+void TRichOutputView::focusOutEvent(QFocusEvent* e) {
     QPlainTextEdit::focusOutEvent(e);
     if (!m_showUnfocused)
         HideSelection();

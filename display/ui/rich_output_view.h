@@ -13,13 +13,13 @@
 // layout of the visible tail per batch, not per line, and lines that Clear empties away before
 // the batch is due never reach the document. The editor lays out only the blocks it shows, so
 // appending does not grow with the view's size.
-class TMyRichEdit : public QPlainTextEdit, public IOutputView {
+class TRichOutputView : public QPlainTextEdit, public IOutputView {
     Q_OBJECT
 public:
     static constexpr int kFlushDelayMs = 40;
     static constexpr int kMaxFlushDelayMs = 200;
 
-    explicit TMyRichEdit(QWidget* parent = nullptr);
+    explicit TRichOutputView(QWidget* parent = nullptr);
 
     int Length() const override;
     void AppendLine(const std::string& text, const TCharFormat& format) override;

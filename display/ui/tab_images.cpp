@@ -47,7 +47,9 @@ QImage Draw(int image) {
 
 } // namespace
 
-QImage TabImagePicture(int image) { return Draw(image); }
+QImage TabImagePicture(int image) {
+    return Draw(image);
+}
 
 const QIcon& TabImageIcon(int image) {
     // Built on first use, after the application exists; never in a static initialiser.

@@ -1,12 +1,12 @@
 #include "display/ui/tabs_view.h"
 
 #include "app/client.h"
-#include "config/text_codec.h"
 #include "display/log_files.h"
 #include "display/palette.h"
 #include "display/ui/tab_images.h"
 #include "display/ui/user_list_view.h"
 #include "display/window_manager.h"
+#include "text/text_codec.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -25,7 +25,9 @@ namespace {
 constexpr int kDragDistance = 5;
 constexpr int kMinPaneWidth = 100;
 
-QColor Rgb(TRgb c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
+QColor Rgb(TRgb c) {
+    return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+}
 
 QFont QtFont(const TViewFont& f) {
     QFont font(ToQt(f.Name), f.Size > 0 ? f.Size : 9);
@@ -92,7 +94,9 @@ void TPageTabBar::mouseReleaseEvent(QMouseEvent* e) {
     }
 }
 
-void TPageTabBar::contextMenuEvent(QContextMenuEvent* e) { emit MenuRequested(e->globalPos()); }
+void TPageTabBar::contextMenuEvent(QContextMenuEvent* e) {
+    emit MenuRequested(e->globalPos());
+}
 
 // --- the tab widget ---
 
@@ -160,7 +164,8 @@ TTabsView::TTabsView(TClient& client, QWidget* parent) : QWidget(parent), m_clie
     connect(m_tabBar, &TPageTabBar::DraggedOver, this,
             [&mgr](int index, bool* accept) { *accept = mgr.TabDragOver(index); });
     connect(m_tabBar, &TPageTabBar::Dropped, this, [&mgr](int) { mgr.TabDragDrop(); });
-    connect(m_tabBar, &TPageTabBar::MenuRequested, this, [this](const QPoint& pos) { m_tabMenu->popup(pos); });
+    connect(m_tabBar, &TPageTabBar::MenuRequested, this,
+            [this](const QPoint& pos) { m_tabMenu->popup(pos); });
 
     // The main window sees these keys before the focused control.
     qApp->installEventFilter(this);
@@ -169,7 +174,9 @@ TTabsView::TTabsView(TClient& client, QWidget* parent) : QWidget(parent), m_clie
         AddPage(i);
 }
 
-QSplitter* TTabsView::Page(int index) const { return qobject_cast<QSplitter*>(m_pages->widget(index)); }
+QSplitter* TTabsView::Page(int index) const {
+    return qobject_cast<QSplitter*>(m_pages->widget(index));
+}
 
 TUserListView* TTabsView::UserListView(int index) const {
     QSplitter* page = Page(index);
@@ -299,7 +306,8 @@ bool TTabsView::eventFilter(QObject* watched, QEvent* event) {
     if (!widget || widget->window() != window())
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    Qt::KeyboardModifiers mods =
+        key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
     auto& mgr = m_client.WindowManager();
     bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
     if (tab && (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) {

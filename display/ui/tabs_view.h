@@ -85,5 +85,5 @@ private:
 };
 
 // The "log" menu items: opens log directory + SanitizeFileName(caption) with the desktop's
-// default program (log1Click).
+// default program (LogClick).
 void OpenLogFile(TClient& client, const std::string& caption);

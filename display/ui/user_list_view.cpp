@@ -1,7 +1,7 @@
 #include "display/ui/user_list_view.h"
 
-#include "config/text_codec.h"
 #include "display/chat_windows.h"
+#include "text/text_codec.h"
 
 #include <QTimer>
 

@@ -36,7 +36,7 @@ void MoveInLayout(QWidget* w, bool first) {
 
 } // namespace
 
-void ApplyInputConsolePosition(TForm1& form, bool bottom) {
+void ApplyInputConsolePosition(TMainWindow& form, bool bottom) {
     MoveInLayout(form.InputLine(), !bottom);
     if (auto* tabs = form.findChild<QTabBar*>("PageControl1")) {
         tabs->setShape(bottom ? QTabBar::RoundedNorth : QTabBar::RoundedSouth);
@@ -44,7 +44,7 @@ void ApplyInputConsolePosition(TForm1& form, bool bottom) {
     }
 }
 
-void InstallViewMenu(TForm1& form) {
+void InstallViewMenu(TMainWindow& form) {
     TClient& client = form.Client();
     TSettings& s = client.Settings();
     QMenu* view = form.ViewMenu();
@@ -54,7 +54,8 @@ void InstallViewMenu(TForm1& form) {
     QObject::connect(wrap, &QAction::toggled, &form, [&client](bool on) { client.Output().SetWordWrap(on); });
 
     QAction* autoScroll = AddCheckItem(view, "Autoscroll1", QObject::tr("Autoscroll"), s.AutoScroll);
-    QObject::connect(autoScroll, &QAction::toggled, &form, [&client](bool on) { client.Output().SetAutoScroll(on); });
+    QObject::connect(autoScroll, &QAction::toggled, &form,
+                     [&client](bool on) { client.Output().SetAutoScroll(on); });
 
     QAction* clear = view->addAction(QObject::tr("Clear Screen"));
     clear->setObjectName("ClearScreen1");
@@ -92,7 +93,7 @@ void InstallViewMenu(TForm1& form) {
     QAction* bottom = AddCheckItem(console, "Bottom1", QObject::tr("Bottom"), s.Input);
     consoleGroup->addAction(top);
     consoleGroup->addAction(bottom);
-    TForm1* f = &form;
+    TMainWindow* f = &form;
     QObject::connect(top, &QAction::triggered, &form, [f, &s] {
         s.Input = false;
         ApplyInputConsolePosition(*f, false);

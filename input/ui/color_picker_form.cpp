@@ -1,9 +1,9 @@
 #include "input/ui/color_picker_form.h"
 
 #include "app/client.h"
-#include "config/text_codec.h"
 #include "input/command_processor.h"
 #include "input/ui/input_line_keys.h"
+#include "text/text_codec.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -20,19 +20,33 @@ int DigitOfKey(const QKeyEvent* e, bool& shifted) {
         return key - Qt::Key_0;
     // Shift with a digit on the US layout gives the punctuation above it.
     switch (key) {
-    case Qt::Key_ParenRight: shifted = true; return 0;
-    case Qt::Key_Exclam: shifted = true; return 1;
-    case Qt::Key_At: shifted = true; return 2;
-    case Qt::Key_NumberSign: shifted = true; return 3;
-    case Qt::Key_Dollar: shifted = true; return 4;
-    case Qt::Key_Percent: shifted = true; return 5;
-    default: return -1;
+    case Qt::Key_ParenRight:
+        shifted = true;
+        return 0;
+    case Qt::Key_Exclam:
+        shifted = true;
+        return 1;
+    case Qt::Key_At:
+        shifted = true;
+        return 2;
+    case Qt::Key_NumberSign:
+        shifted = true;
+        return 3;
+    case Qt::Key_Dollar:
+        shifted = true;
+        return 4;
+    case Qt::Key_Percent:
+        shifted = true;
+        return 5;
+    default:
+        return -1;
     }
 }
 
 } // namespace
 
-TForm6::TForm6(TClient& client, bool lineColorMode, QPlainTextEdit* input, QWidget* parent)
+TColorPickerDialog::TColorPickerDialog(TClient& client, bool lineColorMode, QPlainTextEdit* input,
+                                       QWidget* parent)
     : QDialog(parent, Qt::Tool), m_client(client), m_logic(client.Settings(), lineColorMode), m_input(input) {
     setObjectName("Form6");
     auto* grid = new QGridLayout(this);
@@ -56,20 +70,21 @@ TForm6::TForm6(TClient& client, bool lineColorMode, QPlainTextEdit* input, QWidg
         grid->addWidget(label, i / 8, i % 8);
         m_cells[i] = label;
     }
-    setWindowTitle(ToQt(lineColorMode ? ColorsText(2, "Foreground (close for auto)") : ColorsText(1, "Colors")));
+    setWindowTitle(
+        ToQt(lineColorMode ? ColorsText(2, "Foreground (close for auto)") : ColorsText(1, "Colors")));
     std::string inserted = m_logic.Open();
     if (!inserted.empty() && m_input)
         InsertAtCaret(m_input, inserted);
 }
 
-std::string TForm6::ColorsText(int entry, const char* builtin) const {
+std::string TColorPickerDialog::ColorsText(int entry, const char* builtin) const {
     // The section's texts count only when it holds at least three entries.
     if (m_client.Language().Count("Colors") < 3)
         return builtin;
     return m_client.Text("Colors", entry, builtin);
 }
 
-void TForm6::ChooseCell(int number) {
+void TColorPickerDialog::ChooseCell(int number) {
     switch (m_logic.Choose(number)) {
     case TColorPickerLogic::Result::InsertText:
         if (m_input)
@@ -80,11 +95,13 @@ void TForm6::ChooseCell(int number) {
         if (m_logic.BackgroundStep())
             setWindowTitle(ToQt(ColorsText(3, "Background (close for auto)")));
         break;
-    case TColorPickerLogic::Result::Close: accept(); break;
+    case TColorPickerLogic::Result::Close:
+        accept();
+        break;
     }
 }
 
-void TForm6::keyPressEvent(QKeyEvent* e) {
+void TColorPickerDialog::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
         if (!(e->modifiers() & Qt::ShiftModifier))
             reject();
@@ -100,7 +117,7 @@ void TForm6::keyPressEvent(QKeyEvent* e) {
     QDialog::keyPressEvent(e);
 }
 
-bool TForm6::eventFilter(QObject* watched, QEvent* event) {
+bool TColorPickerDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) {
         for (int i = 0; i < 16; ++i)
             if (watched == m_cells[i]) {
@@ -113,7 +130,7 @@ bool TForm6::eventFilter(QObject* watched, QEvent* event) {
 
 void OpenColorPicker(TClient& client, QWidget* mainWindow, QPlainTextEdit* input) {
     const bool lineColor = client.Commands().QuickEditMode == 2;
-    auto* picker = new TForm6(client, lineColor, input, mainWindow);
+    auto* picker = new TColorPickerDialog(client, lineColor, input, mainWindow);
     picker->adjustSize();
     if (mainWindow && input) {
         const int left = mainWindow->frameGeometry().left() + 6;

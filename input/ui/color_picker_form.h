@@ -1,5 +1,5 @@
 #pragma once
-// TForm6, the colour picker: sixteen cells that either type a colour number after the 0x03 it put
+// TColorPickerDialog, the colour picker: sixteen cells that either type a colour number after the 0x03 it put
 // into the input line, or set the line colour (foreground, then background).
 #include "input/color_picker.h"
 
@@ -9,11 +9,11 @@ class QLabel;
 class QPlainTextEdit;
 class TClient;
 
-class TForm6 : public QDialog {
+class TColorPickerDialog : public QDialog {
     Q_OBJECT
 public:
     // lineColorMode: QuickEditMode 2; input: the input line that receives colour codes.
-    TForm6(TClient& client, bool lineColorMode, QPlainTextEdit* input, QWidget* parent = nullptr);
+    TColorPickerDialog(TClient& client, bool lineColorMode, QPlainTextEdit* input, QWidget* parent = nullptr);
 
     void ChooseCell(int number);
     QLabel* Cell(int number) const { return m_cells[number]; }

@@ -2,10 +2,10 @@
 
 #include "app/client.h"
 #include "app/host.h"
-#include "config/text_codec.h"
 #include "display/window_manager.h"
 #include "input/command_processor.h"
 #include "input/command_templates.h"
+#include "text/text_codec.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -15,7 +15,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-TForm2::TForm2(TClient& client, QWidget* parent)
+TCommandDialog::TCommandDialog(TClient& client, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_client(client) {
     setObjectName("Form2");
     auto* layout = new QVBoxLayout(this);
@@ -41,33 +41,36 @@ TForm2::TForm2(TClient& client, QWidget* parent)
     layout->addWidget(m_edit);
     layout->addLayout(buttons);
     setFixedSize(376, 125);
-    connect(m_ok, &QPushButton::clicked, this, &TForm2::BitBtn1Click);
+    connect(m_ok, &QPushButton::clicked, this, &TCommandDialog::OkClick);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     FormCreate();
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void TForm2::FormCreate() {
+void TCommandDialog::FormCreate() {
     setWindowTitle(ToQt(m_client.Text("Cmd", 1, "Command processor")));
     m_ok->setText(ToQt(m_client.Text("Cmd", 2, "OK")));
     m_cancel->setText(ToQt(m_client.Text("Cmd", 3, "Cancel")));
     auto& commands = m_client.Commands();
     commands.CommandInput.clear();
-    int index = commands.CommandIndex >= 0 && commands.CommandIndex < kCommandTemplateCount ? commands.CommandIndex : 0;
+    int index = commands.CommandIndex >= 0 && commands.CommandIndex < kCommandTemplateCount
+                    ? commands.CommandIndex
+                    : 0;
     const auto& row = CommandTemplates[static_cast<size_t>(index)];
     m_label1->setText(ToQt(m_client.Text("Cmd", 4 + index, row.Description)));
     m_label2->setText(ToQt(row.Syntax));
 }
 
-void TForm2::BitBtn1Click() {
+void TCommandDialog::OkClick() {
     auto& commands = m_client.Commands();
-    commands.CommandInput = CommandDialogInput(FromQt(m_edit->text()), commands.CommandIndex, m_client.ActiveWindowName);
+    commands.CommandInput =
+        CommandDialogInput(FromQt(m_edit->text()), commands.CommandIndex, m_client.ActiveWindowName);
     accept();
 }
 
 void OpenCommandDialog(TClient& client, QWidget* parent) {
-    auto* dialog = new TForm2(client, parent);
+    auto* dialog = new TCommandDialog(client, parent);
     if (dialog->exec() == QDialog::Accepted) {
         auto& commands = client.Commands();
         commands.ExecuteCommandLine("/" + commands.ExpandCommandTemplate(commands.CommandInput));

@@ -1,5 +1,5 @@
 #pragma once
-// TForm2 "Command processor": asks for the arguments of the command of row CommandIndex.
+// TCommandDialog "Command processor": asks for the arguments of the command of row CommandIndex.
 #include <QDialog>
 
 class QLabel;
@@ -7,13 +7,13 @@ class QLineEdit;
 class QPushButton;
 class TClient;
 
-class TForm2 : public QDialog {
+class TCommandDialog : public QDialog {
     Q_OBJECT
 public:
-    TForm2(TClient& client, QWidget* parent = nullptr);
+    TCommandDialog(TClient& client, QWidget* parent = nullptr);
 
     QLineEdit* Edit1() const { return m_edit; }
-    void BitBtn1Click();
+    void OkClick();
 
 private:
     void FormCreate();

@@ -1,15 +1,15 @@
 #include "input/ui/input_line_keys.h"
 
 #include "app/client.h"
-#include "notify/window_modes.h"
 #include "app/ui/main_window.h"
-#include "config/text_codec.h"
 #include "display/palette.h"
 #include "display/window_manager.h"
 #include "input/command_processor.h"
 #include "input/input_line_edit.h"
 #include "input/keyboard_layout.h"
 #include "input/ui/multiline_sender.h"
+#include "notify/window_modes.h"
+#include "text/text_codec.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -32,7 +32,7 @@ void SetTextCaretAtEnd(QPlainTextEdit* edit, const std::string& text) {
     edit->setTextCursor(c);
 }
 
-void ApplyInputLineLook(TForm1& form) {
+void ApplyInputLineLook(TMainWindow& form) {
     QPlainTextEdit* edit = form.InputLine();
     const TSettings& s = form.Client().Settings();
     const TViewFont vf = OutputFontOf(s);
@@ -72,7 +72,7 @@ bool IsPasteKey(const QKeyEvent* e) {
 
 } // namespace
 
-TInputLineKeys::TInputLineKeys(TForm1& form) : QObject(&form), m_form(form) {
+TInputLineKeys::TInputLineKeys(TMainWindow& form) : QObject(&form), m_form(form) {
     form.InputLine()->installEventFilter(this);
     form.InputLine()->viewport()->installEventFilter(this);
 }
@@ -153,11 +153,20 @@ bool TInputLineKeys::Memo2KeyDown(QKeyEvent* e) {
     if (shift == ssCtrl) {
         const char* code = nullptr;
         switch (key) {
-        case Qt::Key_B: code = "\x02"; break;
-        case Qt::Key_O: code = "\x0F"; break;
-        case Qt::Key_R: code = "\x16"; break;
-        case Qt::Key_U: code = "\x1F"; break;
-        default: break;
+        case Qt::Key_B:
+            code = "\x02";
+            break;
+        case Qt::Key_O:
+            code = "\x0F";
+            break;
+        case Qt::Key_R:
+            code = "\x16";
+            break;
+        case Qt::Key_U:
+            code = "\x1F";
+            break;
+        default:
+            break;
         }
         if (code) {
             InsertAtCaret(edit, code);
@@ -203,4 +212,6 @@ void TInputLineKeys::PasteIntoInputLine() {
         OpenMultilineSender(client, &m_form, r.Lines);
 }
 
-void TInputLineKeys::Memo2DblClick() { OpenMultilineSender(m_form.Client(), &m_form, {}); }
+void TInputLineKeys::Memo2DblClick() {
+    OpenMultilineSender(m_form.Client(), &m_form, {});
+}

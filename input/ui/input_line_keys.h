@@ -5,19 +5,19 @@
 #include <string>
 
 class QPlainTextEdit;
-class TForm1;
+class TMainWindow;
 
 // Inserts text at the caret, replacing the selection, without touching the clipboard.
 void InsertAtCaret(QPlainTextEdit* edit, const std::string& text);
 // Replaces the whole text and puts the caret at the end.
 void SetTextCaretAtEnd(QPlainTextEdit* edit, const std::string& text);
 // The input line takes the output font and the Text and background colours of the scheme.
-void ApplyInputLineLook(TForm1& form);
+void ApplyInputLineLook(TMainWindow& form);
 
 class TInputLineKeys : public QObject {
     Q_OBJECT
 public:
-    explicit TInputLineKeys(TForm1& form);
+    explicit TInputLineKeys(TMainWindow& form);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     void PasteIntoInputLine();
@@ -27,5 +27,5 @@ private:
     bool Memo2KeyDown(class QKeyEvent* e);
     void ScrollActiveView(bool up);
 
-    TForm1& m_form;
+    TMainWindow& m_form;
 };

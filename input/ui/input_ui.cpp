@@ -1,7 +1,6 @@
 #include "app/client.h"
 #include "app/ui/install.h"
 #include "app/ui/main_window.h"
-#include "config/text_codec.h"
 #include "display/ui/tabs_view.h"
 #include "input/command_processor.h"
 #include "input/command_templates.h"
@@ -10,6 +9,7 @@
 #include "input/ui/command_dialog.h"
 #include "input/ui/input_line_keys.h"
 #include "input/ui/quick_entry_form.h"
+#include "text/text_codec.h"
 #include "transfer/transfers.h"
 
 #include <QAction>
@@ -31,14 +31,16 @@ int MainEntryOfRow(int row) {
     return 49;
 }
 
-void CommandItemClick(TForm1& form, int row) {
+void CommandItemClick(TMainWindow& form, int row) {
     form.Client().Commands().CommandIndex = row;
     OpenCommandDialog(form.Client(), &form);
 }
 
-void Colorconsole2Click(TForm1& form) { OpenColorPicker(form.Client(), &form, form.InputLine()); }
+void Colorconsole2Click(TMainWindow& form) {
+    OpenColorPicker(form.Client(), &form, form.InputLine());
+}
 
-void ColorPicker1Click(TForm1& form) {
+void ColorPicker1Click(TMainWindow& form) {
     auto& commands = form.Client().Commands();
     commands.QuickEditMode = 2;
     OpenColorPicker(form.Client(), &form, form.InputLine());
@@ -50,7 +52,7 @@ void ColorPicker1Click(TForm1& form) {
 // Double-click on the status bar: line colour, server, target or the hidden transfer windows.
 class TStatusBarClicks : public QObject {
 public:
-    explicit TStatusBarClicks(TForm1& form) : QObject(&form), m_form(form) {
+    explicit TStatusBarClicks(TMainWindow& form) : QObject(&form), m_form(form) {
         form.statusBar()->installEventFilter(this);
         for (int i = 0; i < 5; ++i)
             if (form.StatusPanel(i))
@@ -67,7 +69,8 @@ public:
                 panel = std::min(i, 3);
         if (panel < 0) {
             const int x = static_cast<QMouseEvent*>(event)->globalPosition().toPoint().x();
-            std::array<int, 3> edges = FixedPanelRightEdges(m_form.statusBar()->mapToGlobal(QPoint(0, 0)).x());
+            std::array<int, 3> edges =
+                FixedPanelRightEdges(m_form.statusBar()->mapToGlobal(QPoint(0, 0)).x());
             for (int i = 0; i < 3; ++i)
                 if (QWidget* p = m_form.StatusPanel(i))
                     edges[static_cast<size_t>(i)] = p->mapToGlobal(QPoint(p->width() - 1, 0)).x();
@@ -83,7 +86,9 @@ public:
             return;
         auto& commands = client.Commands();
         switch (panel) {
-        case 0: ColorPicker1Click(m_form); break;
+        case 0:
+            ColorPicker1Click(m_form);
+            break;
         case 1:
             commands.QuickEditMode = 0;
             OpenQuickEntry(client, &m_form);
@@ -100,18 +105,19 @@ public:
     }
 
 private:
-    TForm1& m_form;
+    TMainWindow& m_form;
 };
 
 } // namespace
 
-void InstallInputUi(TForm1& form) {
+void InstallInputUi(TMainWindow& form) {
     TClient& client = form.Client();
     new TInputLineKeys(form);
     // A double-click on a channel's user list opens the private window of the entry.
     if (auto* tabs = form.findChild<TTabsView*>())
-        QObject::connect(tabs, &TTabsView::UserListDoubleClicked, &form,
-                         [&client](int, const std::string& entry) { client.Commands().UserListDblClick(&entry); });
+        QObject::connect(
+            tabs, &TTabsView::UserListDoubleClicked, &form,
+            [&client](int, const std::string& entry) { client.Commands().UserListDblClick(&entry); });
     ApplyInputLineLook(form); // the settings are loaded before the subsystems install
     new TStatusBarClicks(form);
 
@@ -144,7 +150,8 @@ void InstallInputUi(TForm1& form) {
         QAction* a = form.ToolBar()->addAction(ToQt(client.Text("Hints", b.hint, b.text)));
         a->setObjectName(b.name);
         a->setToolTip(ToQt(client.Text("Hints", b.hint, b.text)));
-        QObject::connect(a, &QAction::triggered, &form, [&form, row = b.row] { CommandItemClick(form, row); });
+        QObject::connect(a, &QAction::triggered, &form,
+                         [&form, row = b.row] { CommandItemClick(form, row); });
     }
 
     // View menu: the colour picker for colour codes and for the line colour.

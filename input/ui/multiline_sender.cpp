@@ -2,11 +2,11 @@
 
 #include "app/client.h"
 #include "app/host.h"
-#include "config/text_codec.h"
-#include "config/text_util.h"
 #include "input/command_processor.h"
 #include "input/line_color.h"
 #include "plugins/plugins.h"
+#include "text/text_codec.h"
+#include "text/text_util.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -37,7 +37,7 @@ std::string MultilineText(TClient& client, int entry, const char* builtin) {
 
 } // namespace
 
-TForm5::TForm5(TClient& client, TLines pastedLines, QWidget* parent)
+TMultilineSender::TMultilineSender(TClient& client, TLines pastedLines, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::WindowStaysOnTopHint),
       m_client(client), m_pastedLines(std::move(pastedLines)) {
@@ -92,12 +92,14 @@ TForm5::TForm5(TClient& client, TLines pastedLines, QWidget* parent)
         const char* name;
         int entry;
         const char* builtin;
-        void (TForm5::*handler)();
+        void (TMultilineSender::*handler)();
     };
     const Item items[] = {
-        {"rimLeft1", 6, "Cut Left", &TForm5::rimLeft1Click},   {"rimRight1", 7, "Cut Right", &TForm5::rimRight1Click},
-        {"ChopRight1", 8, "Trim Right", &TForm5::ChopRight1Click}, {"UndoAll1", 9, "Undo", &TForm5::UndoAll1Click},
-        {"Quote1", 10, "Put into brackets", &TForm5::Quote1Click},
+        {"rimLeft1", 6, "Cut Left", &TMultilineSender::CutLeftClick},
+        {"rimRight1", 7, "Cut Right", &TMultilineSender::CutRightClick},
+        {"ChopRight1", 8, "Trim Right", &TMultilineSender::TrimRightClick},
+        {"UndoAll1", 9, "Undo", &TMultilineSender::UndoAllClick},
+        {"Quote1", 10, "Put into brackets", &TMultilineSender::QuoteClick},
     };
     for (const auto& it : items) {
         auto* a = new QAction(ToQt(MultilineText(client, it.entry, it.builtin)), this);
@@ -110,13 +112,13 @@ TForm5::TForm5(TClient& client, TLines pastedLines, QWidget* parent)
     m_disableColors->setCheckable(true);
     m_menuItems << m_disableColors;
     m_editor->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_editor, &QWidget::customContextMenuRequested, this, &TForm5::ShowEditorMenu);
+    connect(m_editor, &QWidget::customContextMenuRequested, this, &TMultilineSender::ShowEditorMenu);
 
-    connect(m_send, &QPushButton::clicked, this, &TForm5::BitBtn1Click);
-    connect(m_cancel, &QPushButton::clicked, this, &TForm5::reject);
-    connect(m_editor, &QPlainTextEdit::textChanged, this, &TForm5::EditorChange);
+    connect(m_send, &QPushButton::clicked, this, &TMultilineSender::SendClick);
+    connect(m_cancel, &QPushButton::clicked, this, &TMultilineSender::reject);
+    connect(m_editor, &QPlainTextEdit::textChanged, this, &TMultilineSender::EditorChange);
     m_targets->DropDown = [this] { ComboBox1DropDown(); };
-    connect(m_targets, &QComboBox::activated, this, &TForm5::ComboBox1Change);
+    connect(m_targets, &QComboBox::activated, this, &TMultilineSender::ComboBox1Change);
     m_editor->installEventFilter(this);
 
     m_sender.LineCount = [this] { return static_cast<int>(EditorLines().size()); };
@@ -132,25 +134,28 @@ TForm5::TForm5(TClient& client, TLines pastedLines, QWidget* parent)
         m_sender.Stop();
     });
 
-    m_count->setText(ToQt(CountText(MultilineText(client, 5, "There are %s lines (%s bytes)"), m_pastedLines)));
+    m_count->setText(
+        ToQt(CountText(MultilineText(client, 5, "There are %s lines (%s bytes)"), m_pastedLines)));
     SetEditorLines(m_pastedLines, false);
     // The limit holds for what the user adds, from here on.
-    connect(m_editor->document(), &QTextDocument::contentsChange, this, &TForm5::LimitLength);
+    connect(m_editor->document(), &QTextDocument::contentsChange, this, &TMultilineSender::LimitLength);
     FillTargetList();
 
     if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
-TForm5::~TForm5() {
+TMultilineSender::~TMultilineSender() {
     m_sender.Stop();
     if (!m_clientGone)
         m_client.Host().SetInputLineText({});
 }
 
-TLines TForm5::EditorLines() const { return SplitEditorLines(FromQt(m_editor->toPlainText())); }
+TLines TMultilineSender::EditorLines() const {
+    return SplitEditorLines(FromQt(m_editor->toPlainText()));
+}
 
-void TForm5::SetEditorLines(const TLines& lines, bool caretToStart) {
+void TMultilineSender::SetEditorLines(const TLines& lines, bool caretToStart) {
     m_filling = true;
     m_editor->setPlainText(ToQt(JoinEditorLines(lines)));
     m_filling = false;
@@ -158,11 +163,12 @@ void TForm5::SetEditorLines(const TLines& lines, bool caretToStart) {
         m_editor->moveCursor(QTextCursor::Start);
 }
 
-void TForm5::EditorChange() {
-    m_count->setText(ToQt(CountText(MultilineText(m_client, 5, "There are %s lines (%s bytes)"), EditorLines())));
+void TMultilineSender::EditorChange() {
+    m_count->setText(
+        ToQt(CountText(MultilineText(m_client, 5, "There are %s lines (%s bytes)"), EditorLines())));
 }
 
-void TForm5::LimitLength(int position, int removed, int added) {
+void TMultilineSender::LimitLength(int position, int removed, int added) {
     if (m_filling || added <= 0)
         return;
     const int excess = m_editor->document()->characterCount() - 1 - kMultilineMaxChars;
@@ -178,7 +184,7 @@ void TForm5::LimitLength(int position, int removed, int added) {
     m_filling = false;
 }
 
-void TForm5::FillTargetList() {
+void TMultilineSender::FillTargetList() {
     m_targets->clear();
     TLines entries = TargetListEntries(m_client.Windows());
     for (const auto& e : entries)
@@ -186,14 +192,14 @@ void TForm5::FillTargetList() {
     m_targets->setCurrentIndex(TargetListSelection(entries, m_client.ActiveWindowName));
 }
 
-void TForm5::ComboBox1DropDown() {
+void TMultilineSender::ComboBox1DropDown() {
     std::string selected = m_targets->currentIndex() >= 0 ? FromQt(m_targets->currentText()) : std::string();
     if (SameText(selected, m_client.ActiveWindowName))
         return;
     FillTargetList();
 }
 
-void TForm5::ComboBox1Change(int index) {
+void TMultilineSender::ComboBox1Change(int index) {
     auto& windows = m_client.Windows();
     if (index < 0 || index + 1 >= windows.Count())
         return;
@@ -201,24 +207,26 @@ void TForm5::ComboBox1Change(int index) {
     m_client.ActiveWindowName = windows.At(index + 1).WindowName;
 }
 
-void TForm5::BitBtn1Click() { m_sender.Start(); }
+void TMultilineSender::SendClick() {
+    m_sender.Start();
+}
 
-int TForm5::MeasureCaretColumn() {
+int TMultilineSender::MeasureCaretColumn() {
     m_caretColumn = m_editor->textCursor().positionInBlock();
     return m_caretColumn;
 }
 
-void TForm5::rimLeft1Click() {
+void TMultilineSender::CutLeftClick() {
     int c = MeasureCaretColumn();
     SetEditorLines(CutLeft(EditorLines(), c), true);
 }
 
-void TForm5::rimRight1Click() {
+void TMultilineSender::CutRightClick() {
     int c = MeasureCaretColumn();
     SetEditorLines(CutRight(EditorLines(), c), true);
 }
 
-void TForm5::ChopRight1Click() {
+void TMultilineSender::TrimRightClick() {
     int c = MeasureCaretColumn();
     std::string prefix = LineColorPrefix(m_client.Settings());
     if (!TrimRightApplies(c, prefix))
@@ -226,11 +234,15 @@ void TForm5::ChopRight1Click() {
     SetEditorLines(TrimRightAt(EditorLines(), c, prefix), true);
 }
 
-void TForm5::UndoAll1Click() { SetEditorLines(m_pastedLines, false); }
+void TMultilineSender::UndoAllClick() {
+    SetEditorLines(m_pastedLines, false);
+}
 
-void TForm5::Quote1Click() { SetEditorLines(PutIntoBrackets(EditorLines()), false); }
+void TMultilineSender::QuoteClick() {
+    SetEditorLines(PutIntoBrackets(EditorLines()), false);
+}
 
-void TForm5::ShowEditorMenu(const QPoint& pos) {
+void TMultilineSender::ShowEditorMenu(const QPoint& pos) {
     QMenu menu(this);
     for (int i = 0; i < m_menuItems.size(); ++i) {
         if (i == 4 || i == 5)
@@ -240,14 +252,14 @@ void TForm5::ShowEditorMenu(const QPoint& pos) {
     menu.exec(m_editor->viewport()->mapToGlobal(pos));
 }
 
-void TForm5::reject() {
+void TMultilineSender::reject() {
     // A send that has begun runs to its last line; the window closes then.
     if (m_sender.Sending())
         return;
     QDialog::reject();
 }
 
-void TForm5::closeEvent(QCloseEvent* e) {
+void TMultilineSender::closeEvent(QCloseEvent* e) {
     if (m_sender.Sending()) {
         e->ignore();
         return;
@@ -255,18 +267,19 @@ void TForm5::closeEvent(QCloseEvent* e) {
     QDialog::closeEvent(e);
 }
 
-bool TForm5::eventFilter(QObject* watched, QEvent* event) {
+bool TMultilineSender::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_editor && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (k->key() == Qt::Key_Escape) {
             reject();
             return true;
         }
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && (k->modifiers() & Qt::ControlModifier)) {
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+            (k->modifiers() & Qt::ControlModifier)) {
             QTextCursor c = m_editor->textCursor();
             c.movePosition(QTextCursor::End);
             m_editor->setTextCursor(c);
-            BitBtn1Click();
+            SendClick();
             return true;
         }
     }
@@ -275,7 +288,7 @@ bool TForm5::eventFilter(QObject* watched, QEvent* event) {
 
 void OpenMultilineSender(TClient& client, QWidget* parent, const TLines& lines) {
     // The main window may be destroyed while the sender is open (shutdown); its children go too.
-    QPointer<TForm5> form = new TForm5(client, lines, parent);
+    QPointer<TMultilineSender> form = new TMultilineSender(client, lines, parent);
     form->exec();
     delete form.data();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// TForm5 "Multiline text": several lines handed one by one to the command processor at the pace
+// TMultilineSender "Multiline text": several lines handed one by one to the command processor at the pace
 // of the "Speed" slider, with column operations on the lines before sending.
 #include "input/multiline_text.h"
 #include "input/paced_sender.h"
@@ -23,22 +23,22 @@ public:
     void showPopup() override;
 };
 
-class TForm5 : public QDialog {
+class TMultilineSender : public QDialog {
     Q_OBJECT
 public:
-    TForm5(TClient& client, TLines pastedLines, QWidget* parent = nullptr);
-    ~TForm5() override;
+    TMultilineSender(TClient& client, TLines pastedLines, QWidget* parent = nullptr);
+    ~TMultilineSender() override;
 
     QPlainTextEdit* Editor() const { return m_editor; }
     TPacedSender& Sender() { return m_sender; }
     bool Sending() const { return m_sender.Sending(); }
 
-    void BitBtn1Click();
-    void rimLeft1Click();
-    void rimRight1Click();
-    void ChopRight1Click();
-    void UndoAll1Click();
-    void Quote1Click();
+    void SendClick();
+    void CutLeftClick();
+    void CutRightClick();
+    void TrimRightClick();
+    void UndoAllClick();
+    void QuoteClick();
 
     void reject() override;
 

@@ -1,10 +1,10 @@
 #include "input/ui/quick_entry_form.h"
 
 #include "app/client.h"
-#include "config/text_codec.h"
 #include "input/command_processor.h"
 #include "input/quick_entry.h"
 #include "protocol/server_link.h"
+#include "text/text_codec.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -12,7 +12,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-TForm7::TForm7(TClient& client, int mode, QWidget* parent) : QDialog(parent, Qt::Tool), m_client(client), m_mode(mode) {
+TQuickEntryDialog::TQuickEntryDialog(TClient& client, int mode, QWidget* parent)
+    : QDialog(parent, Qt::Tool), m_client(client), m_mode(mode) {
     setObjectName("Form7");
     static const char* builtin[] = {"Server:port", "Channel/Nick"};
     setWindowTitle(ToQt(client.Text("Other", mode + 1, mode == 0 || mode == 1 ? builtin[mode] : "")));
@@ -22,10 +23,10 @@ TForm7::TForm7(TClient& client, int mode, QWidget* parent) : QDialog(parent, Qt:
     m_edit->setObjectName("Edit1");
     m_edit->setMinimumWidth(160);
     layout->addWidget(m_edit);
-    connect(m_edit, &QLineEdit::returnPressed, this, &TForm7::Apply);
+    connect(m_edit, &QLineEdit::returnPressed, this, &TQuickEntryDialog::Apply);
 }
 
-void TForm7::Apply() {
+void TQuickEntryDialog::Apply() {
     std::string text = FromQt(m_edit->text());
     if (m_mode == 0) {
         int runs = ApplyQuickServerEntry(m_client, text);
@@ -38,7 +39,7 @@ void TForm7::Apply() {
 }
 
 void OpenQuickEntry(TClient& client, QWidget* parent) {
-    auto* form = new TForm7(client, client.Commands().QuickEditMode, parent);
+    auto* form = new TQuickEntryDialog(client, client.Commands().QuickEditMode, parent);
     form->adjustSize();
     QPoint cursor = QCursor::pos();
     int x = cursor.x();

@@ -1,14 +1,14 @@
 #pragma once
-// TForm7, the quick entry at the mouse: a server address (QuickEditMode 0) or a target name (1).
+// TQuickEntryDialog, the quick entry at the mouse: a server address (QuickEditMode 0) or a target name (1).
 #include <QDialog>
 
 class QLineEdit;
 class TClient;
 
-class TForm7 : public QDialog {
+class TQuickEntryDialog : public QDialog {
     Q_OBJECT
 public:
-    TForm7(TClient& client, int mode, QWidget* parent = nullptr);
+    TQuickEntryDialog(TClient& client, int mode, QWidget* parent = nullptr);
     QLineEdit* Edit() const { return m_edit; }
     // Enter in the field.
     void Apply();

@@ -3,7 +3,7 @@
 #include "notify/ui/notify_window.h"
 #include "notify/ui/sound_ui.h"
 
-void InstallNotifyUi(TForm1& form) {
+void InstallNotifyUi(TMainWindow& form) {
     new TNotifyWindow(form);
     InstallSoundUi(form);
 }

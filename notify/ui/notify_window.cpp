@@ -58,7 +58,8 @@ QString TrayToolTip(const QString& caption) {
     return QStringLiteral("<qt>") + tip.toHtmlEscaped() + QStringLiteral("</qt>");
 }
 
-TNotifyWindow::TNotifyWindow(TForm1& form) : QObject(&form), m_form(form), m_icon(LoadProgramIcon()), m_blank(MakeBlankIcon()) {
+TNotifyWindow::TNotifyWindow(TMainWindow& form)
+    : QObject(&form), m_form(form), m_icon(LoadProgramIcon()), m_blank(MakeBlankIcon()) {
     setObjectName(QStringLiteral("NotifyWindow"));
     BuildTray();
     WireHooks();
@@ -87,7 +88,8 @@ void TNotifyWindow::BuildTray() {
 
     QAction* www = m_trayMenu->addAction(QStringLiteral("Quorvel in WWW"));
     www->setObjectName(QStringLiteral("QuorvelInWWW1"));
-    connect(www, &QAction::triggered, this, [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerAddress))); });
+    connect(www, &QAction::triggered, this,
+            [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerAddress))); });
     m_trayMenu->addSeparator();
     QAction* about = m_trayMenu->addAction(QStringLiteral("About..."));
     about->setObjectName(QStringLiteral("About2"));
@@ -196,7 +198,7 @@ void TNotifyWindow::WireHooks() {
     };
     h.SetTransparency = [this](int value, bool on) { m_form.setWindowOpacity(on ? value / 255.0 : 1.0); };
     h.AboutBoxOpen = [this] {
-        for (TForm4* box : m_form.findChildren<TForm4*>())
+        for (TAboutBox* box : m_form.findChildren<TAboutBox*>())
             if (box->isVisible())
                 return true;
         return false;

@@ -1,6 +1,6 @@
 #include "notify/ui/popup_window.h"
 
-#include "config/text_codec.h"
+#include "text/text_codec.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -36,7 +36,8 @@ constexpr int kBodyFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 } // namespace
 
 TPopUp::TPopUp(const TPopupContent& content)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+    : QWidget(nullptr,
+              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       m_title(ToQt(content.Title)), m_text(ToQt(content.Text)), m_time(ToQt(content.Time)),
       m_kind(NormalizePopupKind(content.Kind)), m_normal(PopupFont(false)), m_bold(PopupFont(true)) {
     setObjectName(QStringLiteral("PopUp"));
@@ -61,11 +62,17 @@ TPopupMetrics TPopUp::Measure() {
     return m;
 }
 
-void TPopUp::Place(const QRect& r) { setGeometry(r); }
+void TPopUp::Place(const QRect& r) {
+    setGeometry(r);
+}
 
-void TPopUp::SetAlpha(int alpha) { setWindowOpacity(std::clamp(alpha, 0, 255) / 255.0); }
+void TPopUp::SetAlpha(int alpha) {
+    setWindowOpacity(std::clamp(alpha, 0, 255) / 255.0);
+}
 
-void TPopUp::Show() { show(); }
+void TPopUp::Show() {
+    show();
+}
 
 void TPopUp::paintEvent(QPaintEvent*) {
     const TPopupLook& look = kLooks[m_kind];

@@ -18,7 +18,7 @@ namespace {
 // An open options dialog shows its play button again once the sound it started has ended.
 void ShowPlayButtons() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* dialog = qobject_cast<TForm12*>(w);
+        auto* dialog = qobject_cast<TOptionsDialog*>(w);
         if (!dialog)
             continue;
         if (auto* play = dialog->findChild<QToolButton*>("BitBtn9"))
@@ -29,7 +29,7 @@ void ShowPlayButtons() {
 }
 } // namespace
 
-void InstallSoundUi(TForm1& form) {
+void InstallSoundUi(TMainWindow& form) {
     TClient& client = form.Client();
     TSoundEvents& sounds = client.Sounds();
     if (sounds.LoadSoundLibrary())
@@ -90,7 +90,7 @@ void InstallSoundUi(TForm1& form) {
     button->setEnabled(loaded);
 }
 
-void RunAboutBox(TForm1& form, TForm4& box) {
+void RunAboutBox(TMainWindow& form, TAboutBox& box) {
     TClient& client = form.Client();
     TSoundEvents& sounds = client.Sounds();
     const bool remembered = client.Settings().EnableSound;

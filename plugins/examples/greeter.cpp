@@ -10,14 +10,15 @@
 
 #include <stdio.h>
 
-static int starts_with_word(const char *text, const char *word) {
+static int starts_with_word(const char* text, const char* word) {
     size_t n = strlen(word);
     return strncmp(text, word, n) == 0 && (text[n] == '\0' || text[n] == ' ');
 }
 
-QUORVEL_PLUGIN_EXPORT void Answer(unsigned char *answer, const unsigned char *text, const unsigned char *target,
-                                  const unsigned char *sender, const unsigned char *own_nick,
-                                  const unsigned char *command, const unsigned char *prefix) {
+QUORVEL_PLUGIN_EXPORT void Answer(unsigned char* answer, const unsigned char* text,
+                                  const unsigned char* target, const unsigned char* sender,
+                                  const unsigned char* own_nick, const unsigned char* command,
+                                  const unsigned char* prefix) {
     char msg[256], where[256], from[256], own[256], cmd[256], line[600];
     (void)prefix;
     answer[0] = 0; /* no answer unless we decide otherwise */

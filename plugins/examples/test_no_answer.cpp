@@ -2,4 +2,6 @@
    client must never call into it. */
 #include "quorvel_plugin.h"
 
-QUORVEL_EXTERN_C __attribute__((visibility("default"))) int quorvel_test_not_a_plugin(void) { return 42; }
+QUORVEL_EXTERN_C __attribute__((visibility("default"))) int quorvel_test_not_a_plugin(void) {
+    return 42;
+}

@@ -12,16 +12,16 @@
 #include "quorvel_plugin.h"
 
 #include <dlfcn.h>
-#include <stdio.h>
 #include <stdexcept>
+#include <stdio.h>
 
 static int is_ticker(void) {
     static int known = -1;
     if (known < 0) {
         Dl_info info;
         known = 0;
-        if (dladdr((void *)&is_ticker, &info) && info.dli_fname) {
-            const char *base = strrchr(info.dli_fname, '/');
+        if (dladdr((void*)&is_ticker, &info) && info.dli_fname) {
+            const char* base = strrchr(info.dli_fname, '/');
             base = base ? base + 1 : info.dli_fname;
             known = strncmp(base, "tick", 4) == 0;
         }
@@ -29,11 +29,12 @@ static int is_ticker(void) {
     return known;
 }
 
-QUORVEL_PLUGIN_EXPORT void Answer(unsigned char *answer, const unsigned char *text, const unsigned char *target,
-                                  const unsigned char *sender, const unsigned char *own_nick,
-                                  const unsigned char *command, const unsigned char *prefix) {
+QUORVEL_PLUGIN_EXPORT void Answer(unsigned char* answer, const unsigned char* text,
+                                  const unsigned char* target, const unsigned char* sender,
+                                  const unsigned char* own_nick, const unsigned char* command,
+                                  const unsigned char* prefix) {
     char f[6][256], line[1600];
-    const unsigned char *args[6] = {text, target, sender, own_nick, command, prefix};
+    const unsigned char* args[6] = {text, target, sender, own_nick, command, prefix};
     int poll = 1;
     for (int i = 0; i < 6; ++i) {
         quorvel_pstr_get(args[i], f[i]);

@@ -52,12 +52,13 @@
 #define QUORVEL_PSTR_SIZE 256
 
 /* The type of the entry point, for hosts and for checking a definition against it. */
-typedef void (*quorvel_answer_fn)(unsigned char *answer, const unsigned char *text, const unsigned char *target,
-                                  const unsigned char *sender, const unsigned char *own_nick,
-                                  const unsigned char *command, const unsigned char *prefix);
+typedef void (*quorvel_answer_fn)(unsigned char* answer, const unsigned char* text,
+                                  const unsigned char* target, const unsigned char* sender,
+                                  const unsigned char* own_nick, const unsigned char* command,
+                                  const unsigned char* prefix);
 
 /* Copies a length-prefixed string into out as a NUL-terminated string; out must hold 256 bytes. */
-static inline const char *quorvel_pstr_get(const unsigned char *pstr, char *out) {
+static inline const char* quorvel_pstr_get(const unsigned char* pstr, char* out) {
     size_t n = pstr[0];
     memcpy(out, pstr + 1, n);
     out[n] = '\0';
@@ -65,7 +66,7 @@ static inline const char *quorvel_pstr_get(const unsigned char *pstr, char *out)
 }
 
 /* Stores a NUL-terminated string (cut to 255 characters) as a length-prefixed string. */
-static inline void quorvel_pstr_set(unsigned char *pstr, const char *text) {
+static inline void quorvel_pstr_set(unsigned char* pstr, const char* text) {
     size_t n = strlen(text);
     if (n > QUORVEL_PSTR_SIZE - 1)
         n = QUORVEL_PSTR_SIZE - 1;
@@ -77,8 +78,9 @@ static inline void quorvel_pstr_set(unsigned char *pstr, const char *text) {
  *
  *   QUORVEL_PLUGIN_EXPORT void Answer(unsigned char *answer, const unsigned char *text, ...)
  */
-QUORVEL_PLUGIN_EXPORT void Answer(unsigned char *answer, const unsigned char *text, const unsigned char *target,
-                                  const unsigned char *sender, const unsigned char *own_nick,
-                                  const unsigned char *command, const unsigned char *prefix);
+QUORVEL_PLUGIN_EXPORT void Answer(unsigned char* answer, const unsigned char* text,
+                                  const unsigned char* target, const unsigned char* sender,
+                                  const unsigned char* own_nick, const unsigned char* command,
+                                  const unsigned char* prefix);
 
 #endif

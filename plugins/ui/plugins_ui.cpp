@@ -2,8 +2,8 @@
 #include "app/shell.h"
 #include "app/ui/install.h"
 #include "app/ui/main_window.h"
-#include "config/text_codec.h"
 #include "plugins/plugins.h"
+#include "text/text_codec.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -47,7 +47,7 @@ void Rebuild(QMenu* commands, QAction* separator, QMenu* sub, TPlugins& plugins)
 
 } // namespace
 
-void InstallPluginsUi(TForm1& form) {
+void InstallPluginsUi(TMainWindow& form) {
     TClient& client = form.Client();
     TPlugins& plugins = client.Plugins();
     QMenu* commands = form.CommandsMenu();

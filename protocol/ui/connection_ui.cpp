@@ -1,6 +1,6 @@
 #include "app/client.h"
-#include "app/ui/install.h"
 #include "app/shell.h"
+#include "app/ui/install.h"
 #include "app/ui/main_window.h"
 #include "protocol/away.h"
 #include "protocol/idle.h"
@@ -14,7 +14,7 @@
 #include <QPointer>
 #include <QToolBar>
 
-void InstallConnectionUi(TForm1& form) {
+void InstallConnectionUi(TMainWindow& form) {
     TClient& client = form.Client();
     TServerLink& link = client.Link();
 
@@ -47,18 +47,18 @@ void InstallConnectionUi(TForm1& form) {
         tabMenu->insertSeparator(before);
         tabMenu->insertAction(before, away);
     }
-    QObject::connect(away, &QAction::triggered, &form, [&link] { link.Away().Away3Click(); });
+    QObject::connect(away, &QAction::triggered, &form, [&link] { link.Away().AwayClick(); });
     auto* awayButton = form.ToolBar()->addAction(QObject::tr("Away"));
     awayButton->setObjectName("ToolButtonAway");
     awayButton->setToolTip(QObject::tr("Away/Back"));
-    QObject::connect(awayButton, &QAction::triggered, &form, [&link] { link.Away().Away3Click(); });
+    QObject::connect(awayButton, &QAction::triggered, &form, [&link] { link.Away().AwayClick(); });
 
     // The shell's start and exit steps that belong to the connection.
     form.Shell().Connect = [&link] { link.Connect1Click(); };
     form.Shell().CloseConnection = [&link](bool sendQuit) { link.CloseForExit(sendQuit); };
     form.Shell().StopReader = [&link] { link.StopReader(); };
 
-    QPointer<TForm1> guard(&form);
+    QPointer<TMainWindow> guard(&form);
     link.CountdownPainter = [guard](int number) {
         if (guard)
             PaintReconnectNumber(*guard, number);

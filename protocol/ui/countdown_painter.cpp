@@ -54,7 +54,7 @@ QWidget* ViewportOf(IOutputView* view) {
 
 } // namespace
 
-void PaintReconnectNumber(TForm1& form, int number) {
+void PaintReconnectNumber(TMainWindow& form, int number) {
     auto& windows = form.Client().Windows();
     if (number <= 0 || windows.Count() == 0) {
         delete Patch().data();

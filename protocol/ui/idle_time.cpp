@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QGuiApplication>
 
-
 namespace {
 
 QElapsedTimer& LastInput() {

@@ -3,8 +3,8 @@
 // the event loop until something has happened.
 #include "app/client.h"
 #include "display/memory_output_view.h"
-#include "support/fake_host.h"
 #include "protocol/server_link.h"
+#include "support/fake_host.h"
 
 #include <QCoreApplication>
 #include <chrono>

@@ -41,10 +41,10 @@ TEST(Countdown, FirstNumberIsReconnectTimeAndAttemptFollowsTheLast) {
         expected.push_back(n);
     EXPECT_EQ(c.Drawn, expected);
     EXPECT_EQ(c.Count("***DISCONNECTED***"), 1); // no attempt yet
-    c.Tick();                                   // the 22nd second: erase and connect
+    c.Tick();                                    // the 22nd second: erase and connect
     EXPECT_EQ(c.Drawn.back(), 0);
     EXPECT_EQ(c.client.State().ReconnectCountdown, 0);
-    EXPECT_EQ(c.Count("***DISCONNECTED***"), 2); // the attempt failed again...
+    EXPECT_EQ(c.Count("***DISCONNECTED***"), 2);     // the attempt failed again...
     EXPECT_TRUE(c.client.Link().CountdownRunning()); // ...and counting starts over
 }
 

@@ -20,7 +20,7 @@ struct AwayClient : TestClient {
         client.State().Connected = true;
     }
     void Idle() { client.Link().Idle().IdleStep(); }
-    void Away() { client.Link().Away().Away3Click(); }
+    void Away() { client.Link().Away().AwayClick(); }
 };
 
 } // namespace

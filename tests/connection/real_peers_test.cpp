@@ -1,8 +1,8 @@
 // Connecting to a real server: ngircd plain and with TLS, directly and through microsocks.
 #include "connection_fixture.h"
+#include "protocol/reader_thread.h"
 #include "support/ngircd_peer.h"
 #include "support/peer_process.h"
-#include "protocol/reader_thread.h"
 #include "support/socks_peer.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,9 @@ namespace {
 
 const char* kWelcome = "Welcome to the Quorvel test server";
 
-std::string Entry(int port) { return "127.0.0.1:" + std::to_string(port); }
+std::string Entry(int port) {
+    return "127.0.0.1:" + std::to_string(port);
+}
 
 } // namespace
 

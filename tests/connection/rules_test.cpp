@@ -10,10 +10,18 @@ TEST(ParseIPv4, Table) {
         const char* text;
         uint32_t bytes;
     } cases[] = {
-        {"10.0.0.1", 0x0A000001},   {"127.0.0.1", 0x7F000001}, {"255.255.255.255", 0xFFFFFFFF},
-        {"1.2.3", 0x01020300},      {"1", 0x01000000},         {"", 0},
-        {"256.1.1.1", 0},           {"1.2.3.4.5", 0},          {"1.2.3.a", 0},
-        {"localhost", 0},           {"1.2.3.999", 0},          {" 1.2.3.4", 0},
+        {"10.0.0.1", 0x0A000001},
+        {"127.0.0.1", 0x7F000001},
+        {"255.255.255.255", 0xFFFFFFFF},
+        {"1.2.3", 0x01020300},
+        {"1", 0x01000000},
+        {"", 0},
+        {"256.1.1.1", 0},
+        {"1.2.3.4.5", 0},
+        {"1.2.3.a", 0},
+        {"localhost", 0},
+        {"1.2.3.999", 0},
+        {" 1.2.3.4", 0},
         {"001.002.003.004", 0x01020304},
     };
     for (const auto& c : cases)
@@ -38,8 +46,13 @@ TEST(SocksReplyText, Codes) {
 TEST(SocksMessages, Bytes) {
     EXPECT_EQ(SocksGreeting(0), std::string("\x05\x01\x00", 3));
     EXPECT_EQ(SocksGreeting(2), std::string("\x05\x01\x02", 3));
-    EXPECT_EQ(SocksAuthRequest("bob", "pw"), std::string("\x01\x03" "bob" "\x02" "pw", 8));
-    EXPECT_EQ(SocksConnectRequest(0x7F000001, 6667), std::string("\x05\x01\x00\x01\x7f\x00\x00\x01\x1a\x0b", 10));
+    EXPECT_EQ(SocksAuthRequest("bob", "pw"), std::string("\x01\x03"
+                                                         "bob"
+                                                         "\x02"
+                                                         "pw",
+                                                         8));
+    EXPECT_EQ(SocksConnectRequest(0x7F000001, 6667),
+              std::string("\x05\x01\x00\x01\x7f\x00\x00\x01\x1a\x0b", 10));
     // A length byte cannot announce more than 255 bytes.
     std::string longUser(300, 'u');
     std::string m = SocksAuthRequest(longUser, "");

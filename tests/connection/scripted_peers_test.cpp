@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <sys/socket.h>
 #include <mutex>
+#include <sys/socket.h>
 
 namespace {
 
@@ -87,7 +87,7 @@ TEST(Registration, LinesExactlyAsWritten) {
 TEST(Registration, ThroughProxyCarriesServerHostAndResolvedAddress) {
     Recorded rec;
     ScriptServer proxy([&](ScriptConnection& conn) {
-        std::string bytes = conn.Read(3) ;
+        std::string bytes = conn.Read(3);
         conn.Send(std::string("\x05\x00", 2));
         bytes += conn.Read(10);
         {
@@ -95,7 +95,8 @@ TEST(Registration, ThroughProxyCarriesServerHostAndResolvedAddress) {
             rec.bytes = bytes;
         }
         // The reply and the server's first line arrive in one piece.
-        conn.Send(std::string("\x05\x00\x00\x01\x7f\x00\x00\x01\x1a\x0b", 10) + ":irc.test NOTICE * :hello from the server\r\n");
+        conn.Send(std::string("\x05\x00\x00\x01\x7f\x00\x00\x01\x1a\x0b", 10) +
+                  ":irc.test NOTICE * :hello from the server\r\n");
         ReadRegistration(conn);
         rec.Set(conn.Lines);
         conn.WaitClosed();

@@ -8,13 +8,13 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
-#include <QToolBar>
 #include <QTimer>
-#include <QEventLoop>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -37,10 +37,10 @@ bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 3000) {
 
 struct Form {
     QTemporaryDir home;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TMainWindow> form;
     Form() {
         qputenv("QUORVEL_HOME", home.path().toUtf8());
-        form = std::make_unique<TForm1>();
+        form = std::make_unique<TMainWindow>();
         form->show();
     }
     ~Form() {

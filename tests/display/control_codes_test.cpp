@@ -19,20 +19,44 @@ TEST_P(ParseText, YieldsPlainTextAndOneElementMoreThanCharacters) {
     EXPECT_EQ(attrs.size(), plain.size() + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ParseText,
-    ::testing::Values(ParseCase{"NoCodes", "hello", "hello"}, ParseCase{"Empty", "", ""},
-                      ParseCase{"ColorOneDigit", "\x03" "4red", "red"},
-                      ParseCase{"ColorPair", "\x03" "04,05xy", "xy"},
-                      ParseCase{"BareColorThenComma", "\x03" ",5xy", ",5xy"},
-                      ParseCase{"CommaWithoutDigit", "\x03" "4,x", ",x"},
-                      ParseCase{"ThreeDigits", "\x03" "123", "3"},
-                      ParseCase{"ColorAtEnd", "a\x03", "a"}, ParseCase{"CommaAtEnd", "\x03" "4,", ","},
-                      ParseCase{"BellAndEscapeRemoved", "a\x07" "b\x1b[31mc", "ab[31mc"},
-                      ParseCase{"UnknownCodeBetweenColorAndDigit", "\x03\x07" "4x", "x"},
-                      ParseCase{"TogglesOnly", "\x02\x0f\x16\x1f", ""},
-                      ParseCase{"HighBytesAreText", "\xcf\xf0\xe8", "\xcf\xf0\xe8"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ParseText,
+                         ::testing::Values(ParseCase{"NoCodes", "hello", "hello"}, ParseCase{"Empty", "", ""},
+                                           ParseCase{"ColorOneDigit",
+                                                     "\x03"
+                                                     "4red",
+                                                     "red"},
+                                           ParseCase{"ColorPair",
+                                                     "\x03"
+                                                     "04,05xy",
+                                                     "xy"},
+                                           ParseCase{"BareColorThenComma",
+                                                     "\x03"
+                                                     ",5xy",
+                                                     ",5xy"},
+                                           ParseCase{"CommaWithoutDigit",
+                                                     "\x03"
+                                                     "4,x",
+                                                     ",x"},
+                                           ParseCase{"ThreeDigits",
+                                                     "\x03"
+                                                     "123",
+                                                     "3"},
+                                           ParseCase{"ColorAtEnd", "a\x03", "a"},
+                                           ParseCase{"CommaAtEnd",
+                                                     "\x03"
+                                                     "4,",
+                                                     ","},
+                                           ParseCase{"BellAndEscapeRemoved",
+                                                     "a\x07"
+                                                     "b\x1b[31mc",
+                                                     "ab[31mc"},
+                                           ParseCase{"UnknownCodeBetweenColorAndDigit",
+                                                     "\x03\x07"
+                                                     "4x",
+                                                     "x"},
+                                           ParseCase{"TogglesOnly", "\x02\x0f\x16\x1f", ""},
+                                           ParseCase{"HighBytesAreText", "\xcf\xf0\xe8", "\xcf\xf0\xe8"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParseControlCodes, PlainTextGetsDefaultAttributes) {
     TLineAttributes attrs;
@@ -47,9 +71,27 @@ TEST(ParseControlCodes, ColourNumbers) {
         int fg, bg;
         bool coloured;
     } cases[] = {
-        {"\x03" "4x", 4, -1, true},   {"\x03" "04,05x", 4, 5, true}, {"\x03" "99,99x", -1, -1, true},
-        {"\x03" "25x", 25, -1, true}, {"\x03" "12,3x", 12, 3, true}, {"\x03" "3,3x", 3, 3, true},
-        {"\x03" "4,12,x", 4, 12, true},
+        {"\x03"
+         "4x",
+         4, -1, true},
+        {"\x03"
+         "04,05x",
+         4, 5, true},
+        {"\x03"
+         "99,99x",
+         -1, -1, true},
+        {"\x03"
+         "25x",
+         25, -1, true},
+        {"\x03"
+         "12,3x",
+         12, 3, true},
+        {"\x03"
+         "3,3x",
+         3, 3, true},
+        {"\x03"
+         "4,12,x",
+         4, 12, true},
     };
     for (const auto& c : cases) {
         TLineAttributes attrs;
@@ -65,7 +107,10 @@ TEST(ParseControlCodes, ColourNumbers) {
 
 TEST(ParseControlCodes, BareColourEndsColouringButKeepsNumbers) {
     TLineAttributes attrs;
-    std::string plain = ParseControlCodes("\x03" "12,3a\x03" "b", attrs);
+    std::string plain = ParseControlCodes("\x03"
+                                          "12,3a\x03"
+                                          "b",
+                                          attrs);
     ASSERT_EQ(plain, "ab");
     EXPECT_TRUE(attrs[0].Coloured);
     EXPECT_FALSE(attrs[1].Coloured);
@@ -75,7 +120,10 @@ TEST(ParseControlCodes, BareColourEndsColouringButKeepsNumbers) {
 
 TEST(ParseControlCodes, ForegroundOnlyKeepsEarlierBackground) {
     TLineAttributes attrs;
-    ParseControlCodes("\x03" "4,5a\x03" "6b", attrs);
+    ParseControlCodes("\x03"
+                      "4,5a\x03"
+                      "6b",
+                      attrs);
     EXPECT_EQ(attrs[1].Foreground, 6);
     EXPECT_EQ(attrs[1].Background, 5);
 }
@@ -83,7 +131,13 @@ TEST(ParseControlCodes, ForegroundOnlyKeepsEarlierBackground) {
 TEST(ParseControlCodes, TogglesAndPlainDoesNotReset) {
     TLineAttributes attrs;
     // bold, plain, bold: plain on, bold off; a second plain: neither.
-    std::string plain = ParseControlCodes("\x02" "a\x0f" "b\x02" "c\x0f" "d\x16\x1f" "e", attrs);
+    std::string plain = ParseControlCodes("\x02"
+                                          "a\x0f"
+                                          "b\x02"
+                                          "c\x0f"
+                                          "d\x16\x1f"
+                                          "e",
+                                          attrs);
     ASSERT_EQ(plain, "abcde");
     EXPECT_TRUE(attrs[0].Bold);
     EXPECT_FALSE(attrs[0].Plain);

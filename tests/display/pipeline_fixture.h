@@ -37,7 +37,9 @@ protected:
     void SetUp() override {
         focusBefore = host.FocusCalls;
         out.Clock.Now = [] { return FixedTime(); };
-        out.LogTap = [this](const std::string& name, const std::string& line) { logs.emplace_back(name, line); };
+        out.LogTap = [this](const std::string& name, const std::string& line) {
+            logs.emplace_back(name, line);
+        };
         s.Timestamp = false;
         s.PopupNever = false;
         s.PopupAlways = true;

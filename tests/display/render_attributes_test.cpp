@@ -71,31 +71,92 @@ TEST_P(RenderColours, PaintsTheCharacter) {
     EXPECT_EQ(r.At(c.probe).Background, c.bg);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RenderColours,
-    ::testing::Values(
-        ColourCase{"OneDigitRed", "\x03" "4red", 'r', Black, Red, kNoColor},
-        ColourCase{"RedOnMaroon", "\x03" "04,05xy", 'x', Black, Red, Maroon},
-        ColourCase{"BareCodeShowsComma", "\x03" ",5xy", ',', Black, Navy, kNoColor},
-        ColourCase{"NinetyNineIsDefault", "\x03" "99,99z", 'z', Black, Navy, kNoColor},
-        ColourCase{"OutOfPaletteIsBase", "\x03" "25x", 'x', Black, Navy, kNoColor},
-        ColourCase{"BlueOnGreen", "\x03" "12,3a\x03" "b", 'a', Black, Blue, Green},
-        ColourCase{"EndedColourIsBase", "\x03" "12,3a\x03" "b", 'b', Black, Navy, kNoColor},
-        ColourCase{"GreenOnGreenWhiteText", "\x03" "3,3x", 'x', Black, White, Green},
-        ColourCase{"YellowOnYellowBlackText", "\x03" "8,8x", 'x', Black, Black, Yellow},
-        ColourCase{"BlackOnBlackScheme", "\x03" "1x", 'x', Black, White, kNoColor},
-        ColourCase{"WhiteOnWhiteScheme", "\x03" "0x", 'x', White, Black, kNoColor},
-        ColourCase{"SchemeColourWithOtherBackground", "\x03" "1,4x", 'x', Black, Black, Red},
-        ColourCase{"BackgroundOnly", "\x03" "99,4x", 'x', Black, Navy, Red},
-        ColourCase{"ReverseDefaults", "\x16" "rev\x16" "n", 'r', Black, Black, Cyan},
-        ColourCase{"ReverseEnds", "\x16" "rev\x16" "n", 'n', Black, Navy, kNoColor},
-        ColourCase{"ReverseWithNumbersNotColoured", "\x03" "4,5\x03\x16" "x", 'x', Black, Maroon, Red},
-        ColourCase{"ReverseAndColouredShowNeither", "\x16\x03" "4x", 'x', Black, Navy, kNoColor},
-        ColourCase{"PlainWinsOverColour", "\x03" "4,5\x0f" "x", 'x', Black, Navy, kNoColor}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RenderColours,
+                         ::testing::Values(ColourCase{"OneDigitRed",
+                                                      "\x03"
+                                                      "4red",
+                                                      'r', Black, Red, kNoColor},
+                                           ColourCase{"RedOnMaroon",
+                                                      "\x03"
+                                                      "04,05xy",
+                                                      'x', Black, Red, Maroon},
+                                           ColourCase{"BareCodeShowsComma",
+                                                      "\x03"
+                                                      ",5xy",
+                                                      ',', Black, Navy, kNoColor},
+                                           ColourCase{"NinetyNineIsDefault",
+                                                      "\x03"
+                                                      "99,99z",
+                                                      'z', Black, Navy, kNoColor},
+                                           ColourCase{"OutOfPaletteIsBase",
+                                                      "\x03"
+                                                      "25x",
+                                                      'x', Black, Navy, kNoColor},
+                                           ColourCase{"BlueOnGreen",
+                                                      "\x03"
+                                                      "12,3a\x03"
+                                                      "b",
+                                                      'a', Black, Blue, Green},
+                                           ColourCase{"EndedColourIsBase",
+                                                      "\x03"
+                                                      "12,3a\x03"
+                                                      "b",
+                                                      'b', Black, Navy, kNoColor},
+                                           ColourCase{"GreenOnGreenWhiteText",
+                                                      "\x03"
+                                                      "3,3x",
+                                                      'x', Black, White, Green},
+                                           ColourCase{"YellowOnYellowBlackText",
+                                                      "\x03"
+                                                      "8,8x",
+                                                      'x', Black, Black, Yellow},
+                                           ColourCase{"BlackOnBlackScheme",
+                                                      "\x03"
+                                                      "1x",
+                                                      'x', Black, White, kNoColor},
+                                           ColourCase{"WhiteOnWhiteScheme",
+                                                      "\x03"
+                                                      "0x",
+                                                      'x', White, Black, kNoColor},
+                                           ColourCase{"SchemeColourWithOtherBackground",
+                                                      "\x03"
+                                                      "1,4x",
+                                                      'x', Black, Black, Red},
+                                           ColourCase{"BackgroundOnly",
+                                                      "\x03"
+                                                      "99,4x",
+                                                      'x', Black, Navy, Red},
+                                           ColourCase{"ReverseDefaults",
+                                                      "\x16"
+                                                      "rev\x16"
+                                                      "n",
+                                                      'r', Black, Black, Cyan},
+                                           ColourCase{"ReverseEnds",
+                                                      "\x16"
+                                                      "rev\x16"
+                                                      "n",
+                                                      'n', Black, Navy, kNoColor},
+                                           ColourCase{"ReverseWithNumbersNotColoured",
+                                                      "\x03"
+                                                      "4,5\x03\x16"
+                                                      "x",
+                                                      'x', Black, Maroon, Red},
+                                           ColourCase{"ReverseAndColouredShowNeither",
+                                                      "\x16\x03"
+                                                      "4x",
+                                                      'x', Black, Navy, kNoColor},
+                                           ColourCase{"PlainWinsOverColour",
+                                                      "\x03"
+                                                      "4,5\x0f"
+                                                      "x",
+                                                      'x', Black, Navy, kNoColor}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RenderAttributes, BoldAndUnderlineTogether) {
-    Rendered r("a\x02\x1f" "b\x02" "c", Context());
+    Rendered r("a\x02\x1f"
+               "b\x02"
+               "c",
+               Context());
     EXPECT_FALSE(r.At('a').Style.Bold);
     EXPECT_TRUE(r.At('b').Style.Bold);
     EXPECT_TRUE(r.At('b').Style.Underline);
@@ -106,7 +167,10 @@ TEST(RenderAttributes, BoldAndUnderlineTogether) {
 TEST(RenderAttributes, PlainRestoresViewStyle) {
     TRenderContext ctx = Context();
     ctx.Style.Italic = true;
-    Rendered r("\x02" "a\x0f" "b", ctx);
+    Rendered r("\x02"
+               "a\x0f"
+               "b",
+               ctx);
     EXPECT_TRUE(r.At('a').Style.Bold);
     EXPECT_TRUE(r.At('a').Style.Italic);
     EXPECT_FALSE(r.At('b').Style.Bold);
@@ -114,7 +178,9 @@ TEST(RenderAttributes, PlainRestoresViewStyle) {
 }
 
 TEST(RenderAttributes, TouchesOnlyTheNewLine) {
-    Rendered r("\x03" "4,5all red", Context());
+    Rendered r("\x03"
+               "4,5all red",
+               Context());
     for (int i = 0; i < r.start; ++i)
         EXPECT_EQ(r.view.FormatAt(i), TCharFormat{});
 }
@@ -131,7 +197,10 @@ public:
 
 TEST(RenderAttributes, FormatsRunsNotCharacters) {
     CountingView view;
-    std::string line = std::string(500, 'a') + "\x03" "4" + std::string(500, 'b') + "\x03" + std::string(500, 'c');
+    std::string line = std::string(500, 'a') +
+                       "\x03"
+                       "4" +
+                       std::string(500, 'b') + "\x03" + std::string(500, 'c');
     TLineAttributes attrs;
     std::string plain = ParseControlCodes(line, attrs);
     view.AppendLine(plain, InsertedFormat(Context()));

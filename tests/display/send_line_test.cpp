@@ -11,7 +11,9 @@ protected:
         if (t.find("[#x]") == std::string::npos)
             GTEST_SKIP() << "the dispatcher does not format messages yet";
     }
-    MemoryOutputView& Active() { return static_cast<MemoryOutputView&>(*client.Windows().Active().OutputView); }
+    MemoryOutputView& Active() {
+        return static_cast<MemoryOutputView&>(*client.Windows().Active().OutputView);
+    }
 };
 
 TEST_F(SendLineTest, WritesEveryLineEncoded) {

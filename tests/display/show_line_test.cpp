@@ -125,7 +125,8 @@ TEST_F(PipelineTest, ColorTagThatIsNotANumberGivesWhite) {
 TEST_F(PipelineTest, DebugModeShowsTheRawLine) {
     s.HackerMode = true;
     s.Timestamp = true;
-    const std::string raw = ":bob!u@h PRIVMSG #chan :\x03" "4red\x02";
+    const std::string raw = ":bob!u@h PRIVMSG #chan :\x03"
+                            "4red\x02";
     Show("localhost", raw);
     EXPECT_EQ(Server().LastLine(), raw);
     for (int i = 0; i < static_cast<int>(raw.size()); ++i)
@@ -142,7 +143,9 @@ TEST_F(PipelineTest, RenderingModes) {
     for (const auto& m : modes) {
         s.ColorScheme = m.scheme;
         Server().Clear();
-        Show("localhost", ":02:a\x03" "4,5b\x02" "c");
+        Show("localhost", ":02:a\x03"
+                          "4,5b\x02"
+                          "c");
         const TRgb base = m.scheme == 0 ? TextColor() : m.base;
         ASSERT_EQ(Server().LastLine(), "abc");
         EXPECT_EQ(Server().FormatAt(0).Foreground, base) << m.scheme;
@@ -195,10 +198,8 @@ TEST_F(PipelineTest, LoggingNamesAndTags) {
     Show("#chan", ":02:[#chan] <bob> daily");
     Show("bob", ":02:[me] <bob> daily");
     std::vector<std::pair<std::string, std::string>> want = {
-        {"localhost", "03:04:05 server line\r\n"},
-        {"#chan", "03:04:05 <bob> hi\r\n"},
-        {"bob", "03:04:05 <bob> psst\r\n"},
-        {"02012026", "03:04:05 [#chan] <bob> daily\r\n"},
+        {"localhost", "03:04:05 server line\r\n"}, {"#chan", "03:04:05 <bob> hi\r\n"},
+        {"bob", "03:04:05 <bob> psst\r\n"},        {"02012026", "03:04:05 [#chan] <bob> daily\r\n"},
         {"02012026", "03:04:05 <bob> daily\r\n"},
     };
     EXPECT_EQ(logs, want);
@@ -224,7 +225,7 @@ TEST_F(PipelineTest, WindowNamesMatchWithoutRegardToCase) {
 // Popup rule: mode, scope, where the program is and which window is active.
 struct PopupCase {
     const char* name;
-    int mode; // 0 never, 1 always, 2 tray only, 3 tray or no focus, 4 none set
+    int mode;  // 0 never, 1 always, 2 tray only, 3 tray or no focus, 4 none set
     int scope; // 0 all, 1 active, 2 inactive, 3 private only, 4 none set
     bool tray;
     bool foreground;
@@ -291,7 +292,8 @@ namespace {
 
 TEST_F(PipelineTest, ReceivedChannelMessageIsShownPaintedInItsTab) {
     s.Nickname = "me";
-    tc.Receive(":bob!b@h PRIVMSG #chan :\x03" "4red\x03 plain");
+    tc.Receive(":bob!b@h PRIVMSG #chan :\x03"
+               "4red\x03 plain");
     MemoryOutputView* v = View("#chan");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->LastLine(), "<bob> red plain");

@@ -14,10 +14,12 @@
 
 namespace {
 
-QColor Qt(TRgb c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
+QColor Qt(TRgb c) {
+    return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+}
 
 // The character format at a position of the document.
-QTextCharFormat FormatAt(TMyRichEdit& v, int pos) {
+QTextCharFormat FormatAt(TRichOutputView& v, int pos) {
     v.Flush();
     QTextCursor c(v.document());
     c.setPosition(pos);
@@ -29,12 +31,12 @@ QTextCharFormat FormatAt(TMyRichEdit& v, int pos) {
 class UiHost : public FakeHost {
 public:
     std::unique_ptr<IOutputView> CreateOutputView() override {
-        auto v = std::make_unique<TMyRichEdit>();
+        auto v = std::make_unique<TRichOutputView>();
         v->resize(600, 300);
         Rich.push_back(v.get());
         return v;
     }
-    std::vector<TMyRichEdit*> Rich;
+    std::vector<TRichOutputView*> Rich;
 };
 
 class RichViewTest : public ::testing::Test {
@@ -46,12 +48,15 @@ protected:
         client.Link().SetTestSink([](const std::string&) { return true; });
         client.Settings().FStyle = "[....]";
     }
-    TMyRichEdit& Server() { return *host.Rich.at(0); }
+    TRichOutputView& Server() { return *host.Rich.at(0); }
 };
 
 TEST_F(RichViewTest, ColouredLineReadsBackPerCharacter) {
-    client.Output().ShowLine("localhost", ":02:a\x03" "4,5b\x02" "c\x1f" "d\x16");
-    TMyRichEdit& v = Server();
+    client.Output().ShowLine("localhost", ":02:a\x03"
+                                          "4,5b\x02"
+                                          "c\x1f"
+                                          "d\x16");
+    TRichOutputView& v = Server();
     ASSERT_EQ(v.Text(), "abcd\n");
     EXPECT_EQ(FormatAt(v, 0).foreground().color(), Qt(kPalette[2]));
     EXPECT_FALSE(FormatAt(v, 0).hasProperty(QTextFormat::BackgroundBrush));
@@ -64,7 +69,7 @@ TEST_F(RichViewTest, ColouredLineReadsBackPerCharacter) {
 }
 
 TEST_F(RichViewTest, PositionsStayRightAcrossFlushes) {
-    TMyRichEdit& v = Server();
+    TRichOutputView& v = Server();
     TCharFormat red;
     red.Foreground = kPalette[4];
     v.AppendLine("first", TCharFormat{});
@@ -86,14 +91,14 @@ TEST_F(RichViewTest, PositionsStayRightAcrossFlushes) {
 }
 
 TEST_F(RichViewTest, LineBreaksInsideATextDoNotShiftPositions) {
-    TMyRichEdit& v = Server();
+    TRichOutputView& v = Server();
     v.AppendLine("a\rb\nc", TCharFormat{});
     EXPECT_EQ(v.Length(), 6);
     EXPECT_EQ(v.Text(), "a b c\n");
 }
 
 TEST_F(RichViewTest, TextLimitCutsWhatDoesNotFit) {
-    TMyRichEdit& v = Server();
+    TRichOutputView& v = Server();
     v.SetTextLimit(10);
     v.AppendLine("12345", TCharFormat{});
     v.AppendLine("abcdefgh", TCharFormat{});
@@ -103,7 +108,7 @@ TEST_F(RichViewTest, TextLimitCutsWhatDoesNotFit) {
 }
 
 TEST_F(RichViewTest, ClearDropsCollectedLinesToo) {
-    TMyRichEdit& v = Server();
+    TRichOutputView& v = Server();
     v.AppendLine("flushed", TCharFormat{});
     v.Flush();
     v.AppendLine("pending", TCharFormat{});
@@ -115,17 +120,17 @@ TEST_F(RichViewTest, ClearDropsCollectedLinesToo) {
 }
 
 TEST_F(RichViewTest, LinesAppearWithoutAnExplicitFlush) {
-    TMyRichEdit& v = Server();
+    TRichOutputView& v = Server();
     v.AppendLine("later", TCharFormat{});
     EXPECT_EQ(v.document()->characterCount(), 1);
     QEventLoop loop;
-    QTimer::singleShot(TMyRichEdit::kMaxFlushDelayMs + 100, &loop, &QEventLoop::quit);
+    QTimer::singleShot(TRichOutputView::kMaxFlushDelayMs + 100, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_EQ(v.document()->toPlainText(), "later\n");
 }
 
 TEST_F(RichViewTest, SelectionIsHiddenWithoutFocus) {
-    TMyRichEdit& v = Server();
+    TRichOutputView& v = Server();
     v.AppendLine("select me", TCharFormat{});
     v.Flush();
     QTextCursor c(v.document());
@@ -151,7 +156,7 @@ TEST_F(RichViewTest, SelectionIsHiddenWithoutFocus) {
 }
 
 TEST_F(RichViewTest, ScrollBarReportsThumbAndEndOfScroll) {
-    TMyRichEdit& v = Server();
+    TRichOutputView& v = Server();
     std::vector<std::pair<TScrollCode, int>> seen;
     v.OnVerticalScroll = [&](TScrollCode code, int pos) { seen.emplace_back(code, pos); };
     for (int i = 0; i < 100; ++i)
@@ -169,7 +174,7 @@ TEST_F(RichViewTest, ScrollBarReportsThumbAndEndOfScroll) {
 }
 
 TEST_F(RichViewTest, PipelineKeepsTheNewestLineInSightUnlessTheThumbIsHeldUp) {
-    TMyRichEdit& v = Server();
+    TRichOutputView& v = Server();
     v.show();
     for (int i = 0; i < 200; ++i)
         client.Output().ShowLine("localhost", ":01:line " + std::to_string(i));
@@ -197,7 +202,7 @@ TEST_F(RichViewTest, PipelineKeepsTheNewestLineInSightUnlessTheThumbIsHeldUp) {
 }
 
 TEST_F(RichViewTest, AppendingLeavesTheUserSelectionAlone) {
-    TMyRichEdit& v = Server();
+    TRichOutputView& v = Server();
     client.Output().ShowLine("localhost", ":01:keep this");
     v.Flush();
     QTextCursor c(v.document());
@@ -217,7 +222,7 @@ namespace {
 // More distinct formats than one batch holds: the batch moves into the document on the way and
 // every character still ends up with its own colour.
 TEST_F(RichViewTest, ManyDistinctFormatsInOneBatch) {
-    TMyRichEdit& v = Server();
+    TRichOutputView& v = Server();
     for (int i = 0; i < 300; ++i) {
         const int start = v.Length();
         TCharFormat f;

@@ -16,11 +16,11 @@ namespace {
 class ViewMenuTest : public ::testing::Test {
 protected:
     QTemporaryDir home;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TMainWindow> form;
     void SetUp() override {
         qputenv("QUORVEL_HOME", home.path().toUtf8());
         qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
-        form = std::make_unique<TForm1>();
+        form = std::make_unique<TMainWindow>();
     }
     QAction* Item(const char* name) {
         auto* a = form->findChild<QAction*>(name);
@@ -28,7 +28,9 @@ protected:
         return a;
     }
     TSettings& S() { return form->Client().Settings(); }
-    TMyRichEdit& ServerView() { return dynamic_cast<TMyRichEdit&>(*form->Client().Windows().At(0).OutputView); }
+    TRichOutputView& ServerView() {
+        return dynamic_cast<TRichOutputView&>(*form->Client().Windows().At(0).OutputView);
+    }
 };
 
 TEST_F(ViewMenuTest, ItemsChangeTheSettingsTheyShow) {

@@ -11,7 +11,8 @@
 namespace {
 
 const std::string kSoh = "\x01";
-const std::string kRed = "\x03" "04";
+const std::string kRed = "\x03"
+                         "04";
 
 struct TypedCase {
     const char* name;
@@ -20,7 +21,9 @@ struct TypedCase {
     std::vector<std::string> sent;
 };
 
-void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TypedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TypedLines : public InputTest, public ::testing::WithParamInterface<TypedCase> {};
 
@@ -39,13 +42,32 @@ INSTANTIATE_TEST_SUITE_P(
     Table, TypedLines,
     ::testing::Values(
         TypedCase{"PlainText", "hi", -1, -1, {"PRIVMSG #a :hi"}},
-        TypedCase{"PlainTextForeAndBack", "hi", 4, 12, {"PRIVMSG #a :\x03" "04,12hi"}},
+        TypedCase{"PlainTextForeAndBack",
+                  "hi",
+                  4,
+                  12,
+                  {"PRIVMSG #a :\x03"
+                   "04,12hi"}},
         TypedCase{"PlainTextForeOnly", "hi", 4, -1, {"PRIVMSG #a :" + kRed + "hi"}},
-        TypedCase{"OwnColourKept", "\x03" "09hi", 4, 12, {"PRIVMSG #a :\x03" "09hi"}},
+        TypedCase{"OwnColourKept",
+                  "\x03"
+                  "09hi",
+                  4,
+                  12,
+                  {"PRIVMSG #a :\x03"
+                   "09hi"}},
         TypedCase{"ReverseNotColoured", "\x16hi", 4, 12, {"PRIVMSG #a :\x16hi"}},
         TypedCase{"NoForeNoColour", "hi", -1, 5, {"PRIVMSG #a :hi"}},
         TypedCase{"Action", "/me waves", 4, -1, {"PRIVMSG #a :" + kSoh + "ACTION " + kRed + "waves" + kSoh}},
-        TypedCase{"ActionOwnColour", "/ME \x03" "02x", 4, -1, {"PRIVMSG #a :" + kSoh + "ACTION \x03" "02x" + kSoh}},
+        TypedCase{"ActionOwnColour",
+                  "/ME \x03"
+                  "02x",
+                  4,
+                  -1,
+                  {"PRIVMSG #a :" + kSoh +
+                   "ACTION \x03"
+                   "02x" +
+                   kSoh}},
         TypedCase{"ActionNoColour", "/me waves", -1, 3, {"PRIVMSG #a :" + kSoh + "ACTION waves" + kSoh}},
         TypedCase{"MsgWithText", "/msg bob hello there", 4, -1, {"PRIVMSG bob :hello there"}},
         TypedCase{"MsgOneWordIsRaw", "/msg WHO", -1, -1, {"WHO"}},
@@ -58,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"PartTemplate", "/part #a good bye", -1, -1, {"PART #a :good bye"}},
         TypedCase{"TopicTemplateDropsColon", "/topic #c", -1, -1, {"TOPIC #c"}},
         TypedCase{"WordWithoutBlankMatchesNoTemplate", "/join", -1, -1, {"join"}},
-        TypedCase{"TemplateCaseInsensitive", "/KiCk #c bob bad behaviour", -1, -1, {"KICK #c bob :bad behaviour"}},
+        TypedCase{
+            "TemplateCaseInsensitive", "/KiCk #c bob bad behaviour", -1, -1, {"KICK #c bob :bad behaviour"}},
         TypedCase{"CtcpVersion", "/v bob", -1, -1, {"PRIVMSG bob :" + kSoh + "VERSION" + kSoh}},
         TypedCase{"CtcpFingerColonTarget", "/F :bob", -1, -1, {"PRIVMSG bob :" + kSoh + "FINGER" + kSoh}},
         TypedCase{"CtcpPing", "/p nick", -1, -1, {"PRIVMSG nick :" + kSoh + "PING 123456789" + kSoh}},
@@ -177,17 +200,27 @@ TEST_F(InputTest, AmsgAndAmeGoToEveryChannelQmsgToEveryPrivateWindow) {
     AddWindow("&c");
     Settings().ForeColor = 4;
     Type("/AMSG hello");
-    EXPECT_EQ(tc.Sent, (std::vector<std::string>{"PRIVMSG #a :" + kRed + "hello", "PRIVMSG #b :" + kRed + "hello",
-                                                  "PRIVMSG &c :" + kRed + "hello"}));
+    EXPECT_EQ(tc.Sent,
+              (std::vector<std::string>{"PRIVMSG #a :" + kRed + "hello", "PRIVMSG #b :" + kRed + "hello",
+                                        "PRIVMSG &c :" + kRed + "hello"}));
     tc.Sent.clear();
     Type("/qme waves");
-    EXPECT_EQ(tc.Sent, (std::vector<std::string>{"PRIVMSG bob :" + kSoh + "ACTION " + kRed + "waves" + kSoh}));
+    EXPECT_EQ(tc.Sent,
+              (std::vector<std::string>{"PRIVMSG bob :" + kSoh + "ACTION " + kRed + "waves" + kSoh}));
     tc.Sent.clear();
     Type("/qmsg yo");
-    Type("/ame \x03" "05x");
-    EXPECT_EQ(tc.Sent, (std::vector<std::string>{"PRIVMSG bob :" + kRed + "yo", "PRIVMSG #a :\x01" "ACTION \x03" "05x\x01",
-                                                  "PRIVMSG #b :\x01" "ACTION \x03" "05x\x01",
-                                                  "PRIVMSG &c :\x01" "ACTION \x03" "05x\x01"}));
+    Type("/ame \x03"
+         "05x");
+    EXPECT_EQ(tc.Sent, (std::vector<std::string>{"PRIVMSG bob :" + kRed + "yo",
+                                                 "PRIVMSG #a :\x01"
+                                                 "ACTION \x03"
+                                                 "05x\x01",
+                                                 "PRIVMSG #b :\x01"
+                                                 "ACTION \x03"
+                                                 "05x\x01",
+                                                 "PRIVMSG &c :\x01"
+                                                 "ACTION \x03"
+                                                 "05x\x01"}));
     EXPECT_EQ(tc.host.InputLine, "");
 }
 

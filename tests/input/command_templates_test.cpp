@@ -62,8 +62,9 @@ TEST(CommandTemplates, EmptyWordsAndSurplusWords) {
 }
 
 TEST(CommandTemplates, TheTableHasItsNineteenRowsInOrder) {
-    const char* words[] = {"JOIN ", "PART ", "LIST ", "TOPIC ", "NICK ", "KICK ", "INVITE ", "NOTICE ", "AWAY ", "NAMES ",
-                           "WHOIS ", "MODE ", "QUIT ", "F ", "P ", "T ", "V ", "C ", "S "};
+    const char* words[] = {"JOIN ",   "PART ", "LIST ",  "TOPIC ", "NICK ", "KICK ", "INVITE ",
+                           "NOTICE ", "AWAY ", "NAMES ", "WHOIS ", "MODE ", "QUIT ", "F ",
+                           "P ",      "T ",    "V ",     "C ",     "S "};
     for (int i = 0; i < kCommandTemplateCount; ++i)
         EXPECT_EQ(TemplateCommandWord(CommandTemplates[static_cast<size_t>(i)].Template), words[i]) << i;
 }
@@ -74,7 +75,9 @@ TEST_F(InputTest, TheDialogsLinesReachTheServerWithoutTheirSlash) {
     Commands().CommandIndex = 12;
     Settings().QuitMessage = "bye all";
     Commands().ExecuteCommandLine("/" + Commands().ExpandCommandTemplate(""));
-    EXPECT_EQ(tc.Sent, (std::vector<std::string>{"PRIVMSG bob :\x01" "FINGER\x01", "QUIT :bye all"}));
+    EXPECT_EQ(tc.Sent, (std::vector<std::string>{"PRIVMSG bob :\x01"
+                                                 "FINGER\x01",
+                                                 "QUIT :bye all"}));
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 
 namespace {
 
-bool Has(MemoryOutputView* v, const std::string& part) { return v && v->Text().find(part) != std::string::npos; }
+bool Has(MemoryOutputView* v, const std::string& part) {
+    return v && v->Text().find(part) != std::string::npos;
+}
 
 TEST_F(InputTest, EchoGoesToTheWindowTheLineWasTypedIn) {
     int a = AddWindow("#a");

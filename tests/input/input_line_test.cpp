@@ -12,13 +12,13 @@ TEST(KeyboardLayout, ConvertsBothWaysByTheHalfRule) {
     struct {
         std::string in, out;
     } cases[] = {
-        {"ghbdtn", "\xEF\xF0\xE8\xE2\xE5\xF2"},              // привет
-        {"\xEF\xF0\xE8\xE2\xE5\xF2", "ghbdtn"},              // and back
+        {"ghbdtn", "\xEF\xF0\xE8\xE2\xE5\xF2"},                                 // привет
+        {"\xEF\xF0\xE8\xE2\xE5\xF2", "ghbdtn"},                                 // and back
         {"hello, world.", "\xF0\xF3\xE4\xE4\xF9\xE1 \xF6\xF9\xEA\xE4\xE2\xFE"}, // руддщб цщкдвю
-        {"ab\xE0\xE1", "\xF4\xE8\xE0\xE1"},                  // two and two: Latin to Cyrillic
-        {"a\xE0\xE1\xE2", "af,d"},                           // fewer than half: Cyrillic to Latin
-        {"Q{@&1 ", "\xC9\xD5\"?1 "},                         // shifted keys, digits and blanks stay
-        {"\xE0\xE0\xE0\xE0\xE0\xB9;:?.", "fffff#$^&/"},        // the Cyrillic side's punctuation
+        {"ab\xE0\xE1", "\xF4\xE8\xE0\xE1"},             // two and two: Latin to Cyrillic
+        {"a\xE0\xE1\xE2", "af,d"},                      // fewer than half: Cyrillic to Latin
+        {"Q{@&1 ", "\xC9\xD5\"?1 "},                    // shifted keys, digits and blanks stay
+        {"\xE0\xE0\xE0\xE0\xE0\xB9;:?.", "fffff#$^&/"}, // the Cyrillic side's punctuation
         {"", ""},
     };
     for (auto& c : cases)
@@ -57,11 +57,23 @@ TEST(Paste, SeveralLinesGoToTheSenderWithTheLineColour) {
     s.BackColor = -1;
     auto r = PasteIntoInputLine("", 0, 0, "a\r\nb", s);
     EXPECT_EQ(r.Kind, TPasteResult::MultiLine);
-    EXPECT_EQ(r.Lines, (std::vector<std::string>{"\x03" "04a", "\x03" "04b"}));
+    EXPECT_EQ(r.Lines, (std::vector<std::string>{"\x03"
+                                                 "04a",
+                                                 "\x03"
+                                                 "04b"}));
     s.ForeColor = 2;
     s.BackColor = 12;
-    r = PasteIntoInputLine("x", 1, 0, "/a\r\n\r\n\x03" "05b\r\n\r\n", s);
-    EXPECT_EQ(r.Lines, (std::vector<std::string>{"\x03" "02,12x/a", "\x03" "02,12", "\x03" "02,12\x03" "05b"}));
+    r = PasteIntoInputLine("x", 1, 0,
+                           "/a\r\n\r\n\x03"
+                           "05b\r\n\r\n",
+                           s);
+    EXPECT_EQ(r.Lines, (std::vector<std::string>{"\x03"
+                                                 "02,12x/a",
+                                                 "\x03"
+                                                 "02,12",
+                                                 "\x03"
+                                                 "02,12\x03"
+                                                 "05b"}));
     s.ForeColor = -1;
     s.BackColor = 5;
     r = PasteIntoInputLine("", 0, 0, "a\r\nb", s);

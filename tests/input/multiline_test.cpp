@@ -23,15 +23,39 @@ TEST(Multiline, ColumnOperations) {
     EXPECT_EQ(CutRight({"abcdef", "xy"}, 3), (TLines{"abc", "xy"}));
     EXPECT_EQ(CutRight({"abcdef"}, 0), TLines{""});
     EXPECT_EQ(TrimRightAt({"abcdefghij", "ab"}, 4, ""), (TLines{"abcd", "efgh", "ij", "ab"}));
-    EXPECT_EQ(TrimRightAt({"abcdefghijkl"}, 6, "\x03" "04"), (TLines{"abcdef", "\x03" "04ghi", "\x03" "04jkl"}));
+    EXPECT_EQ(TrimRightAt({"abcdefghijkl"}, 6,
+                          "\x03"
+                          "04"),
+              (TLines{"abcdef",
+                      "\x03"
+                      "04ghi",
+                      "\x03"
+                      "04jkl"}));
     // The prefix goes on also when the rest already starts with a colour code.
-    EXPECT_EQ(TrimRightAt({"abcd\x03" "05xy"}, 4, "\x03" "02"), 
-              (TLines{"abcd", "\x03" "02\x03", "\x03" "020", "\x03" "025", "\x03" "02x", "\x03" "02y"}));
+    EXPECT_EQ(TrimRightAt({"abcd\x03"
+                           "05xy"},
+                          4,
+                          "\x03"
+                          "02"),
+              (TLines{"abcd",
+                      "\x03"
+                      "02\x03",
+                      "\x03"
+                      "020",
+                      "\x03"
+                      "025",
+                      "\x03"
+                      "02x",
+                      "\x03"
+                      "02y"}));
     EXPECT_EQ(PutIntoBrackets({"hi", ""}), (TLines{"\"hi\"", "\"\""}));
 }
 
 TEST(Multiline, TrimRightIsRefusedWhereNoPieceWouldGetShorter) {
-    const std::string fg = "\x03" "04", both = "\x03" "04,12";
+    const std::string fg = "\x03"
+                           "04",
+                      both = "\x03"
+                             "04,12";
     TLines lines{"abcdefghijkl"};
     EXPECT_EQ(TrimRightAt(lines, 0, ""), lines);
     EXPECT_EQ(TrimRightAt(lines, 3, fg), lines);
@@ -48,13 +72,25 @@ TEST(Multiline, PauseFollowsTheSpeed) {
 }
 
 TEST(Multiline, StripControlCodesLeavesThePlainText) {
-    EXPECT_EQ(StripControlCodes("\x03" "04hello"), "hello");
-    EXPECT_EQ(StripControlCodes("\x03" "04,12hi\x02!\x0F\x16\x1F"), "hi!");
+    EXPECT_EQ(StripControlCodes("\x03"
+                                "04hello"),
+              "hello");
+    EXPECT_EQ(StripControlCodes("\x03"
+                                "04,12hi\x02!\x0F\x16\x1F"),
+              "hi!");
     EXPECT_EQ(StripControlCodes("\x03,5x"), ",5x");
-    EXPECT_EQ(StripControlCodes("\x03" "123"), "3");
-    EXPECT_EQ(StripControlCodes("\x03" "1,x"), ",x");
-    EXPECT_EQ(StripControlCodes("\x03" "1,234"), "4");
-    EXPECT_EQ(StripControlCodes("a\x07" "b\x03"), "ab");
+    EXPECT_EQ(StripControlCodes("\x03"
+                                "123"),
+              "3");
+    EXPECT_EQ(StripControlCodes("\x03"
+                                "1,x"),
+              ",x");
+    EXPECT_EQ(StripControlCodes("\x03"
+                                "1,234"),
+              "4");
+    EXPECT_EQ(StripControlCodes("a\x07"
+                                "b\x03"),
+              "ab");
 }
 
 TEST_F(InputTest, TargetListHoldsEveryTabButTheServerWindow) {
@@ -105,7 +141,9 @@ TEST_F(InputTest, SenderPausesBetweenLinesAndNotAfterTheLast) {
 
 TEST_F(InputTest, SenderAtFullSpeedHandsEverythingOverAtOnce) {
     Client().ActiveWindowName = "#a";
-    SenderRig rig(Client(), {"\x03" "04hello", "", "b"});
+    SenderRig rig(Client(), {"\x03"
+                             "04hello",
+                             "", "b"});
     rig.speed = 40;
     rig.disableColors = true;
     rig.sender.Start();

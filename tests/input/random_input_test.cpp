@@ -14,8 +14,9 @@
 namespace {
 
 std::string RandomText(std::mt19937& rng, size_t maxLen) {
-    static const std::string pieces[] = {"%%P", "%%P1", " ", "  ", ":", "/", "//", "\r", "\n", std::string(1, '\0'),
-                                         "\x03", "04", ",", "\"", "a", "JOIN ", "#x", "\xE0", "QUIT", "\x01"};
+    static const std::string pieces[] = {
+        "%%P",  "%%P1", " ", "  ", ":", "/",     "//", "\r",   "\n",   std::string(1, '\0'),
+        "\x03", "04",   ",", "\"", "a", "JOIN ", "#x", "\xE0", "QUIT", "\x01"};
     std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
     std::uniform_int_distribution<size_t> len(0, maxLen);
     std::string s;

@@ -41,7 +41,8 @@ public:
                       std::lock_guard<std::mutex> g(lock);
                       lines.push_back(line);
                   }
-                  if (line.size() >= 4 && (line.compare(0, 4, "QUIT") == 0 || line.compare(0, 4, "quit") == 0)) {
+                  if (line.size() >= 4 &&
+                      (line.compare(0, 4, "QUIT") == 0 || line.compare(0, 4, "quit") == 0)) {
                       conn.Send("ERROR :Closing Link\r\n");
                       conn.Close();
                       return;
@@ -83,14 +84,20 @@ TEST(TypedLinesOnTheWire, ArriveAsSingleProtocolLines) {
     client.Commands().ExecuteCommandLine("/F ");
     client.Commands().ExecuteCommandLine(std::string("/WHOIS x\0y", 10));
     client.MenuNick = "bob";
-    Op2Click(client);
+    OpClick(client);
     type("/quit");
     EXPECT_FALSE(client.State().Connected);
     EXPECT_TRUE(client.State().UserDisconnect);
 
-    const std::vector<std::string> expected = {
-        "PRIVMSG #a :hello", "NOTICE #a :psst", "PRIVMSG #a :\x01" "ACTION waves\x01", "PRIVMSG #a :twoQUIT :not now",
-        "", "WHOIS xy", "MODE #a +o bob", "quit :bye"};
+    const std::vector<std::string> expected = {"PRIVMSG #a :hello",
+                                               "NOTICE #a :psst",
+                                               "PRIVMSG #a :\x01"
+                                               "ACTION waves\x01",
+                                               "PRIVMSG #a :twoQUIT :not now",
+                                               "",
+                                               "WHOIS xy",
+                                               "MODE #a +o bob",
+                                               "quit :bye"};
     ASSERT_TRUE(WaitUntil([&] { return peer.Lines().size() >= expected.size(); }, 3000));
     EXPECT_EQ(peer.Lines(), expected);
 }

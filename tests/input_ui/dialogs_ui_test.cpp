@@ -13,13 +13,15 @@
 
 namespace {
 
-QAction* FindAction(TForm1& form, const char* name) { return form.findChild<QAction*>(name); }
+QAction* FindAction(TMainWindow& form, const char* name) {
+    return form.findChild<QAction*>(name);
+}
 
 // Triggers the menu item, types the field into the dialog and presses OK (or Cancel).
-void RunCommandDialog(TForm1& form, const char* item, const std::string& field, bool ok = true,
+void RunCommandDialog(TMainWindow& form, const char* item, const std::string& field, bool ok = true,
                       std::string* label1 = nullptr) {
     WhenModal(&form, [=](QWidget* w) {
-        auto* d = qobject_cast<TForm2*>(w);
+        auto* d = qobject_cast<TCommandDialog*>(w);
         ASSERT_NE(d, nullptr);
         if (label1)
             *label1 = FromQt(d->findChild<QLabel*>("Label1")->text());
@@ -33,8 +35,8 @@ TEST_F(InputUiTest, CommandsMenuHasItsItemsShortcutsAndCtcpSubmenu) {
     struct {
         const char* name;
         const char* shortcut;
-    } items[] = {{"Join1", "Ctrl+J"}, {"Part1", "Ctrl+P"}, {"List1", "Ctrl+L"}, {"Names1", "Ctrl+N"}, {"Quit1", "Ctrl+Q"},
-                 {"opic2", ""}};
+    } items[] = {{"Join1", "Ctrl+J"},  {"Part1", "Ctrl+P"}, {"List1", "Ctrl+L"},
+                 {"Names1", "Ctrl+N"}, {"Quit1", "Ctrl+Q"}, {"opic2", ""}};
     for (auto& i : items) {
         QAction* a = FindAction(*form, i.name);
         ASSERT_NE(a, nullptr) << i.name;
@@ -94,9 +96,9 @@ TEST_F(InputUiTest, CommandDialogRunsTheFilledTemplate) {
 
 TEST_F(InputUiTest, ToolbarButtonsOpenJoinPartAndList) {
     Client().ActiveWindowName = "#a";
-    WhenModal([](QWidget* w) { static_cast<TForm2*>(w)->BitBtn1Click(); });
+    WhenModal([](QWidget* w) { static_cast<TCommandDialog*>(w)->OkClick(); });
     form->findChild<QAction*>("ToolButtonList")->trigger();
-    WhenModal([](QWidget* w) { static_cast<TForm2*>(w)->BitBtn1Click(); });
+    WhenModal([](QWidget* w) { static_cast<TCommandDialog*>(w)->OkClick(); });
     form->findChild<QAction*>("ToolButtonPart")->trigger();
     EXPECT_EQ(Sent, (std::vector<std::string>{"LIST", "PART #a"}));
 }
@@ -111,16 +113,20 @@ TEST_F(InputUiTest, ColorConsoleTypesTheCodeAndTheNumber) {
     SetInput("ab", 1);
     WhenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_4); });
     FindAction(*form, "Colorconsole2")->trigger();
-    EXPECT_EQ(InputText(), "a\x03" "4b");
+    EXPECT_EQ(InputText(), "a\x03"
+                           "4b");
     // Shift with a digit chooses the cells 10 to 15; a click chooses too.
     SetInput("");
     WhenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_3, Qt::ShiftModifier); });
     FindAction(*form, "Colorconsole2")->trigger();
-    EXPECT_EQ(InputText(), "\x03" "13");
+    EXPECT_EQ(InputText(), "\x03"
+                           "13");
     SetInput("");
-    WhenModal([](QWidget* w) { QTest::mouseClick(static_cast<TForm6*>(w)->Cell(7), Qt::LeftButton); });
+    WhenModal(
+        [](QWidget* w) { QTest::mouseClick(static_cast<TColorPickerDialog*>(w)->Cell(7), Qt::LeftButton); });
     FindAction(*form, "Colorconsole2")->trigger();
-    EXPECT_EQ(InputText(), "\x03" "7");
+    EXPECT_EQ(InputText(), "\x03"
+                           "7");
     // Closing without a choice leaves the colour code alone.
     SetInput("");
     WhenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
@@ -141,7 +147,8 @@ TEST_F(InputUiTest, SetLineColorTakesForegroundThenBackground) {
     FindAction(*form, "ColorPicker1")->trigger();
     EXPECT_EQ(s.ForeColor, 1);
     EXPECT_EQ(s.BackColor, 11);
-    EXPECT_EQ(titles, (std::vector<std::string>{"Foreground (close for auto)", "Background (close for auto)"}));
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"Foreground (close for auto)", "Background (close for auto)"}));
     EXPECT_EQ(Client().Commands().QuickEditMode, 0);
     EXPECT_EQ(InputText(), "");
 
@@ -164,7 +171,8 @@ TEST_F(InputUiTest, SetLineColorTakesForegroundThenBackground) {
     Client().ActiveWindowName = "#a";
     QTest::keyClicks(Input(), "hi");
     Key(Qt::Key_Return);
-    EXPECT_EQ(Sent.back(), "PRIVMSG #a :\x03" "04hi");
+    EXPECT_EQ(Sent.back(), "PRIVMSG #a :\x03"
+                           "04hi");
 }
 
 TEST_F(InputUiTest, QuickEntryForTargetAndServer) {
@@ -172,7 +180,7 @@ TEST_F(InputUiTest, QuickEntryForTargetAndServer) {
     s.Servers = {"host:6667"};
     s.ServerCount = 1;
     {
-        TForm7 entry(Client(), 1, form.get());
+        TQuickEntryDialog entry(Client(), 1, form.get());
         EXPECT_EQ(FromQt(entry.windowTitle()), "Channel/Nick");
         QTest::keyClicks(entry.Edit(), " #Target ");
         QTest::keyClick(entry.Edit(), Qt::Key_Return);
@@ -185,7 +193,7 @@ TEST_F(InputUiTest, QuickEntryForTargetAndServer) {
         size_t count;
     } cases[] = {{"host:abc", 0, 1}, {"host:0", 0, 1}, {"irc.test", 1, 2}, {"HOST:6667", 0, 2}};
     for (auto& c : cases) {
-        TForm7 entry(Client(), 0, form.get());
+        TQuickEntryDialog entry(Client(), 0, form.get());
         EXPECT_EQ(FromQt(entry.windowTitle()), "Server:port");
         QTest::keyClicks(entry.Edit(), c.typed);
         QTest::keyClick(entry.Edit(), Qt::Key_Return);

@@ -1,14 +1,14 @@
-#include "notify/window_modes.h"
 #include "config/settings.h"
-#include "display/ui/user_list_view.h"
 #include "display/palette.h"
+#include "display/ui/user_list_view.h"
 #include "input/ui/multiline_sender.h"
 #include "input_ui_fixture.h"
+#include "notify/window_modes.h"
 
 #include <QAbstractScrollArea>
 #include <QClipboard>
-#include <QScrollBar>
 #include <QLabel>
+#include <QScrollBar>
 #include <QStatusBar>
 
 namespace {
@@ -67,7 +67,8 @@ TEST_F(InputUiTest, FormattingKeysNeedCtrlAlone) {
     Key(Qt::Key_O, Qt::ControlModifier);
     Key(Qt::Key_R, Qt::ControlModifier);
     Key(Qt::Key_U, Qt::ControlModifier);
-    EXPECT_EQ(InputText(), "a\x02\x0F\x16\x1F" "b");
+    EXPECT_EQ(InputText(), "a\x02\x0F\x16\x1F"
+                           "b");
     SetInput("ab");
     Key(Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(InputText(), "ab");
@@ -154,13 +155,15 @@ TEST_F(InputUiTest, PastingSeveralLinesOpensTheSender) {
     QGuiApplication::clipboard()->setText("a\nb");
     std::string editorText;
     WhenModal([&](QWidget* w) {
-        auto* f = qobject_cast<TForm5*>(w);
+        auto* f = qobject_cast<TMultilineSender*>(w);
         ASSERT_NE(f, nullptr);
         editorText = FromQt(f->Editor()->toPlainText());
         f->reject();
     });
     Key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(editorText, "\x03" "04a\n\x03" "04b");
+    EXPECT_EQ(editorText, "\x03"
+                          "04a\n\x03"
+                          "04b");
     EXPECT_EQ(InputText(), "");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "a\nb");
     EXPECT_TRUE(Sent.empty());
@@ -189,7 +192,7 @@ TEST_F(InputUiTest, DoubleClickOpensAnEmptySenderAndEmptiesTheLine) {
     SetInput("half");
     bool empty = false;
     WhenModal([&](QWidget* w) {
-        auto* f = qobject_cast<TForm5*>(w);
+        auto* f = qobject_cast<TMultilineSender*>(w);
         ASSERT_NE(f, nullptr);
         empty = f->Editor()->toPlainText().isEmpty();
         f->reject();
@@ -205,12 +208,14 @@ TEST_F(InputUiTest, UserListDoubleClickOpensThePrivateWindow) {
     Client().Windows().At(i).UserList->Add("bob");
     Client().Windows().SetActive(i);
     TUserListView* list = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (auto* l : form->findChildren<TUserListView*>())
-            if (l->count() == 2 && l->isVisible())
-                list = l;
-        return list != nullptr;
-    }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (auto* l : form->findChildren<TUserListView*>())
+                if (l->count() == 2 && l->isVisible())
+                    list = l;
+            return list != nullptr;
+        },
+        2000));
     QListWidgetItem* item = list->findItems("@op", Qt::MatchExactly).value(0);
     ASSERT_NE(item, nullptr);
     QRect r = list->visualItemRect(item);

@@ -2,9 +2,9 @@
 // The real main window with a recording line sink, connected, its input line focused.
 #include "app/client.h"
 #include "app/ui/main_window.h"
-#include "config/text_codec.h"
 #include "input/command_processor.h"
 #include "protocol/server_link.h"
+#include "text/text_codec.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -42,7 +42,7 @@ protected:
     InputUiTest() {
         // The window loads and saves its settings file in the client's home: a fresh one per test.
         qputenv("QUORVEL_HOME", home.path().toUtf8());
-        form = std::make_unique<TForm1>();
+        form = std::make_unique<TMainWindow>();
         // Answers the dispatcher gives to the echo of one's own CTCP requests are kept apart.
         Client().Link().SetTestSink([this, client = &Client()](const std::string& line) {
             const std::string ownAnswer = "NOTICE " + client->Settings().Nickname + " :\x01";
@@ -72,12 +72,14 @@ protected:
         c.setPosition(caret < 0 ? static_cast<int>(text.size()) : caret);
         Input()->setTextCursor(c);
     }
-    void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(Input(), key, mods); }
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(Input(), key, mods);
+    }
     void WhenModal(std::function<void(QWidget*)> action) { ::WhenModal(form.get(), std::move(action)); }
 
     QTemporaryDir home;
     // Before the window: its shutdown still writes to the sink.
     std::vector<std::string> Sent;
     std::vector<std::string> EchoAnswers;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TMainWindow> form;
 };

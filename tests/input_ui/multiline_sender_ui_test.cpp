@@ -14,10 +14,10 @@ namespace {
 class SenderUiTest : public InputUiTest {
 protected:
     // Opens the sender with lines and runs body on it while it is modal.
-    void WithSender(const TLines& lines, std::function<void(TForm5&)> body) {
+    void WithSender(const TLines& lines, std::function<void(TMultilineSender&)> body) {
         bool ran = false;
         WhenModal([&](QWidget* w) {
-            auto* f = qobject_cast<TForm5*>(w);
+            auto* f = qobject_cast<TMultilineSender*>(w);
             ASSERT_NE(f, nullptr);
             ran = true;
             body(*f);
@@ -27,19 +27,19 @@ protected:
         OpenMultilineSender(Client(), form.get(), lines);
         EXPECT_TRUE(ran);
     }
-    static void SetCaret(TForm5& f, int line, int column) {
+    static void SetCaret(TMultilineSender& f, int line, int column) {
         QTextCursor c(f.Editor()->document()->findBlockByNumber(line));
         c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column);
         f.Editor()->setTextCursor(c);
     }
-    static std::string EditorText(TForm5& f) { return FromQt(f.Editor()->toPlainText()); }
-    static void Menu(TForm5& f, const char* item) { f.findChild<QAction*>(item)->trigger(); }
+    static std::string EditorText(TMultilineSender& f) { return FromQt(f.Editor()->toPlainText()); }
+    static void Menu(TMultilineSender& f, const char* item) { f.findChild<QAction*>(item)->trigger(); }
 };
 
 TEST_F(SenderUiTest, SendsThreeLinesPacedAndStaysUsableMeanwhile) {
     Client().ActiveWindowName = "#a";
     SetInput("typed before");
-    WithSender({"one", "two", "three"}, [&](TForm5& f) {
+    WithSender({"one", "two", "three"}, [&](TMultilineSender& f) {
         EXPECT_EQ(f.findChild<QSlider*>("TrackBar1")->value(), 10);
         QTest::mouseClick(f.findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
         EXPECT_EQ(Sent, std::vector<std::string>{"PRIVMSG #a :one"});
@@ -64,7 +64,7 @@ TEST_F(SenderUiTest, SendsThreeLinesPacedAndStaysUsableMeanwhile) {
 
 TEST_F(SenderUiTest, ARealPauseKeepsTheEventLoopRunning) {
     Client().ActiveWindowName = "#a";
-    WithSender({"a", "b"}, [&](TForm5& f) {
+    WithSender({"a", "b"}, [&](TMultilineSender& f) {
         f.findChild<QSlider*>("TrackBar1")->setValue(39); // 50 ms
         QTest::keyClick(f.Editor(), Qt::Key_Return, Qt::ControlModifier);
         EXPECT_EQ(f.Sender().PendingPauseMs(), 50);
@@ -78,10 +78,10 @@ TEST_F(SenderUiTest, ShutdownDuringAPausedSendStopsIt) {
     Client().ActiveWindowName = "#a";
     bool ran = false;
     WhenModal([&](QWidget* w) {
-        auto* f = qobject_cast<TForm5*>(w);
+        auto* f = qobject_cast<TMultilineSender*>(w);
         ASSERT_NE(f, nullptr);
         ran = true;
-        f->BitBtn1Click();
+        f->SendClick();
         ASSERT_EQ(f->Sender().PendingPauseMs(), 1500);
         Client().State().Connected = false; // no QUIT at shutdown
         form.reset();                       // the window, its client and the sender go
@@ -94,7 +94,7 @@ TEST_F(SenderUiTest, ShutdownDuringAPausedSendStopsIt) {
 }
 
 TEST_F(SenderUiTest, CountLabelFollowsTheText) {
-    WithSender({"ab", "c"}, [&](TForm5& f) {
+    WithSender({"ab", "c"}, [&](TMultilineSender& f) {
         auto* label = f.findChild<QLabel*>("Label3");
         EXPECT_EQ(FromQt(label->text()), "There are 2 lines (7 bytes)");
         SetCaret(f, 1, 1);
@@ -108,7 +108,7 @@ TEST_F(SenderUiTest, CountLabelFollowsTheText) {
 }
 
 TEST_F(SenderUiTest, ColumnOperationsAndUndo) {
-    WithSender({"abcdef", "xy"}, [&](TForm5& f) {
+    WithSender({"abcdef", "xy"}, [&](TMultilineSender& f) {
         SetCaret(f, 0, 3);
         Menu(f, "rimLeft1");
         EXPECT_EQ(EditorText(f), "def\n");
@@ -128,25 +128,31 @@ TEST_F(SenderUiTest, ColumnOperationsAndUndo) {
 TEST_F(SenderUiTest, TrimRightSplitsWithTheLineColourAndRefusesTooSmallColumns) {
     Client().Settings().ForeColor = 4;
     Client().Settings().BackColor = -1;
-    WithSender({"abcdefghijkl"}, [&](TForm5& f) {
+    WithSender({"abcdefghijkl"}, [&](TMultilineSender& f) {
         SetCaret(f, 0, 3); // not larger than the prefix: refused, the caret stays
         Menu(f, "ChopRight1");
         EXPECT_EQ(EditorText(f), "abcdefghijkl");
         EXPECT_EQ(f.Editor()->textCursor().position(), 3);
         SetCaret(f, 0, 6);
         Menu(f, "ChopRight1");
-        EXPECT_EQ(EditorText(f), "abcdef\n\x03" "04ghi\n\x03" "04jkl");
+        EXPECT_EQ(EditorText(f), "abcdef\n\x03"
+                                 "04ghi\n\x03"
+                                 "04jkl");
         EXPECT_EQ(f.Editor()->textCursor().position(), 0);
     });
 }
 
 TEST_F(SenderUiTest, DisableColorsSendsThePlainTextAtFullSpeed) {
     Client().ActiveWindowName = "#a";
-    WithSender({"\x03" "04hello", "\x02" "bold"}, [&](TForm5& f) {
-        Menu(f, "Disablecolors1");
-        f.findChild<QSlider*>("TrackBar1")->setValue(40);
-        f.BitBtn1Click();
-    });
+    WithSender({"\x03"
+                "04hello",
+                "\x02"
+                "bold"},
+               [&](TMultilineSender& f) {
+                   Menu(f, "Disablecolors1");
+                   f.findChild<QSlider*>("TrackBar1")->setValue(40);
+                   f.SendClick();
+               });
     EXPECT_EQ(Sent, (std::vector<std::string>{"PRIVMSG #a :hello", "PRIVMSG #a :bold"}));
 }
 
@@ -154,7 +160,7 @@ TEST_F(SenderUiTest, TargetListChoosesTheTabByPosition) {
     Client().Windows().Create("#a");
     Client().Windows().Create("bob");
     Client().ActiveWindowName = "BOB";
-    WithSender({"x"}, [&](TForm5& f) {
+    WithSender({"x"}, [&](TMultilineSender& f) {
         auto* combo = f.findChild<QComboBox*>("ComboBox1");
         ASSERT_EQ(combo->count(), 2);
         EXPECT_EQ(combo->currentIndex(), 1);
@@ -169,32 +175,32 @@ TEST_F(SenderUiTest, TargetListChoosesTheTabByPosition) {
         EXPECT_EQ(combo->count(), 3);
         EXPECT_EQ(combo->currentIndex(), 2);
         f.findChild<QSlider*>("TrackBar1")->setValue(40);
-        f.BitBtn1Click();
+        f.SendClick();
     });
     EXPECT_EQ(Sent, std::vector<std::string>{"PRIVMSG #new :x"});
 }
 
 TEST_F(SenderUiTest, WithOnlyTheServerWindowTheListIsEmpty) {
     Client().ActiveWindowName = "somebody";
-    WithSender({"x"}, [&](TForm5& f) {
+    WithSender({"x"}, [&](TMultilineSender& f) {
         EXPECT_EQ(f.findChild<QComboBox*>("ComboBox1")->count(), 0);
         f.findChild<QSlider*>("TrackBar1")->setValue(40);
-        f.BitBtn1Click();
+        f.SendClick();
     });
     EXPECT_EQ(Sent, std::vector<std::string>{"PRIVMSG somebody :x"});
 }
 
 TEST_F(SenderUiTest, AJoinLineRetargetsTheFollowingLines) {
     Client().ActiveWindowName = "#a";
-    WithSender({"/join #x", "hi"}, [&](TForm5& f) {
+    WithSender({"/join #x", "hi"}, [&](TMultilineSender& f) {
         f.findChild<QSlider*>("TrackBar1")->setValue(40);
-        f.BitBtn1Click();
+        f.SendClick();
     });
     EXPECT_EQ(Sent, (std::vector<std::string>{"JOIN #x", "PRIVMSG #x :hi"}));
 }
 
 TEST_F(SenderUiTest, EscClosesWithoutSendingAndTheEditorKeepsItsLimit) {
-    WithSender({}, [&](TForm5& f) {
+    WithSender({}, [&](TMultilineSender& f) {
         f.Editor()->insertPlainText(QString(70000, 'z'));
         EXPECT_EQ(f.Editor()->toPlainText().size(), kMultilineMaxChars);
         QTest::keyClick(f.Editor(), Qt::Key_Escape);

@@ -151,7 +151,8 @@ TEST(FindText, CaseWholeWordAndStart) {
         {"cat", "cat", -1, false, false, -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FindInText(c.text, c.what, c.from, c.matchCase, c.wholeWord), c.at) << c.text << " / " << c.what;
+        EXPECT_EQ(FindInText(c.text, c.what, c.from, c.matchCase, c.wholeWord), c.at)
+            << c.text << " / " << c.what;
 }
 
 } // namespace
@@ -163,9 +164,9 @@ TEST(StatusHints, ByPanelUnderTheMouse) {
         int x;
         bool send, receive;
         int key;
-    } cases[] = {{0, false, false, 26},   {26, false, false, 26},  {27, false, false, 11}, {200, false, false, 25},
-                 {400, false, false, 28}, {400, true, true, 29},   {400, false, true, 30}, {527, true, false, 0},
-                 {-1, false, false, 0}};
+    } cases[] = {{0, false, false, 26},   {26, false, false, 26},  {27, false, false, 11},
+                 {200, false, false, 25}, {400, false, false, 28}, {400, true, true, 29},
+                 {400, false, true, 30},  {527, true, false, 0},   {-1, false, false, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(StatusHintFor(c.x, c.send, c.receive).Key, c.key) << c.x;
 }

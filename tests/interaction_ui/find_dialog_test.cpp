@@ -13,7 +13,7 @@ namespace {
 TEST(FindDialogTest, WholeWordFindNextWalksOccurrencesThenStops) {
     UiTabs f({"#chan"});
     f.W().SetActive(f.W().Find("#chan"));
-    auto* view = dynamic_cast<TMyRichEdit*>(f.W().Active().OutputView.get());
+    auto* view = dynamic_cast<TRichOutputView*>(f.W().Active().OutputView.get());
     view->AppendLine("cat concat", TCharFormat{});
     view->AppendLine("the cat and cat.", TCharFormat{});
     auto* paste = new QAction("Paste", &f.window);

@@ -13,7 +13,7 @@
 
 namespace {
 
-QAction* ViewItem(TForm1& form, const char* caption) {
+QAction* ViewItem(TMainWindow& form, const char* caption) {
     for (QAction* a : form.ViewMenu()->actions())
         if (a->text().remove('&') == caption)
             return a;
@@ -23,7 +23,7 @@ QAction* ViewItem(TForm1& form, const char* caption) {
 TEST(MainWindowItems, FindAndToolbarItemsOfTheViewMenu) {
     QTemporaryDir home;
     qputenv("QUORVEL_HOME", home.path().toLocal8Bit());
-    auto form = std::make_unique<TForm1>();
+    auto form = std::make_unique<TMainWindow>();
     form->show();
     QAction* find = ViewItem(*form, "Find Text");
     ASSERT_TRUE(find);

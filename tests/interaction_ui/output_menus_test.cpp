@@ -32,13 +32,13 @@ struct Fixture : UiTabs {
         for (QMenu* m : window.findChildren<QMenu*>())
             m->hide();
     }
-    TMyRichEdit* View(const std::string& name) {
-        return dynamic_cast<TMyRichEdit*>(W().At(W().Find(name)).OutputView.get());
+    TRichOutputView* View(const std::string& name) {
+        return dynamic_cast<TRichOutputView*>(W().At(W().Find(name)).OutputView.get());
     }
     // Shows tab `name` with the given lines.
-    TMyRichEdit* Show(const std::string& name, std::initializer_list<const char*> lines) {
+    TRichOutputView* Show(const std::string& name, std::initializer_list<const char*> lines) {
         W().SetActive(W().Find(name));
-        TMyRichEdit* v = View(name);
+        TRichOutputView* v = View(name);
         for (const char* l : lines)
             v->AppendLine(l, TCharFormat{});
         v->Flush();
@@ -46,7 +46,7 @@ struct Fixture : UiTabs {
         return v;
     }
     // The middle of the character at document position `at`.
-    static QPoint At(TMyRichEdit* v, int at) {
+    static QPoint At(TRichOutputView* v, int at) {
         QTextCursor c(v->document());
         c.setPosition(at);
         QRect a = v->cursorRect(c);
@@ -54,7 +54,7 @@ struct Fixture : UiTabs {
         QRect b = v->cursorRect(c);
         return QPoint((a.x() + b.x()) / 2, a.center().y());
     }
-    static QPoint Find(TMyRichEdit* v, const char* text) {
+    static QPoint Find(TRichOutputView* v, const char* text) {
         int at = static_cast<int>(v->document()->toPlainText().indexOf(QString::fromLatin1(text)));
         EXPECT_GE(at, 0) << text;
         return At(v, at + 1);
@@ -77,7 +77,7 @@ struct Fixture : UiTabs {
 
 TEST(OutputClicks, ClickOnBracketedNickQuotesIt) {
     Fixture f;
-    TMyRichEdit* v = f.Show("#chan", {"<bob> hi there"});
+    TRichOutputView* v = f.Show("#chan", {"<bob> hi there"});
     f.host.SetInputLineText("hello");
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, f.Find(v, "bob"));
     EXPECT_EQ(f.host.InputLineText(), "bob, hello");
@@ -91,7 +91,7 @@ TEST(OutputClicks, ClickOnBracketedNickQuotesIt) {
 TEST(OutputClicks, KnownNickInSquareBracketsKeepsThem) {
     Fixture f;
     f.W().At(f.W().Find("#chan")).UserList->Add("[x]");
-    TMyRichEdit* v = f.Show("#chan", {"* [x] waves, [y] too"});
+    TRichOutputView* v = f.Show("#chan", {"* [x] waves, [y] too"});
     f.host.SetInputLineText("");
     // Shift is needed for square brackets in multipage mode.
     QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::ShiftModifier, f.Find(v, "[x]"));
@@ -103,7 +103,7 @@ TEST(OutputClicks, KnownNickInSquareBracketsKeepsThem) {
 
 TEST(OutputClicks, CtrlClickOpensOnlyWebAndMailAddresses) {
     Fixture f;
-    TMyRichEdit* v = f.Show("#chan", {"see WwW.example.org or a@b@c.d and bob@mail.example"});
+    TRichOutputView* v = f.Show("#chan", {"see WwW.example.org or a@b@c.d and bob@mail.example"});
     QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::ControlModifier, f.Find(v, "WwW"));
     QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::ControlModifier, f.Find(v, "a@b@"));
     QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::ControlModifier, f.Find(v, "bob@"));
@@ -114,14 +114,14 @@ TEST(OutputClicks, CtrlClickOpensOnlyWebAndMailAddresses) {
 
 TEST(OutputClicks, CtrlClickOnChannelInServerWindowMakesItTheTarget) {
     Fixture f;
-    TMyRichEdit* v = f.Show(f.W().At(0).WindowName, {"You are on [#chan] now"});
+    TRichOutputView* v = f.Show(f.W().At(0).WindowName, {"You are on [#chan] now"});
     QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::ControlModifier, f.Find(v, "#chan"));
     EXPECT_EQ(f.client.ActiveWindowName, "#chan");
 }
 
 TEST(OutputMenusTest, RightClickOpensNickMenuAndItsItemsAct) {
     Fixture f;
-    TMyRichEdit* v = f.Show("#chan", {"<@bob> hi"});
+    TRichOutputView* v = f.Show("#chan", {"<@bob> hi"});
     QTest::mouseClick(v->viewport(), Qt::RightButton, {}, f.Find(v, "bob"));
     EXPECT_EQ(f.client.MenuNick, "bob");
     ASSERT_TRUE(f.menus->NickMenu()->isVisible());
@@ -136,13 +136,15 @@ TEST(OutputMenusTest, RightClickOpensNickMenuAndItsItemsAct) {
     // The order of the menu.
     QStringList names;
     for (QAction* a : f.menus->NickMenu()->actions())
-        names << (a->isSeparator() ? QString("-") : a->objectName().isEmpty() ? a->menu()->objectName() : a->objectName());
+        names << (a->isSeparator()            ? QString("-")
+                  : a->objectName().isEmpty() ? a->menu()->objectName()
+                                              : a->objectName());
     EXPECT_EQ(names.join(' ').toStdString(), "Whois1 Whowas2 Query1 - Control1 CTCP2 - DCCSendFile1 - log2");
 }
 
 TEST(OutputMenusTest, RightClickOnChannelOpensChannelMenu) {
     Fixture f;
-    TMyRichEdit* v = f.Show(f.W().At(0).WindowName, {"invited to [#other]"});
+    TRichOutputView* v = f.Show(f.W().At(0).WindowName, {"invited to [#other]"});
     // In multipage mode a word in square brackets needs Ctrl or Shift.
     QTest::mouseClick(v->viewport(), Qt::RightButton, {}, f.Find(v, "#other"));
     EXPECT_FALSE(f.menus->ChannelMenu()->isVisible());
@@ -219,7 +221,7 @@ TEST(OutputMenusTest, TabMenuShowsItemsForTheActiveTabKind) {
 
 TEST(OutputMenusTest, CopyOnSelectButNotOnNewLines) {
     Fixture f;
-    TMyRichEdit* v = f.Show("#chan", {"first line", "second line"});
+    TRichOutputView* v = f.Show("#chan", {"first line", "second line"});
     QClipboard* clip = QApplication::clipboard();
     clip->setText("before");
     QTextCursor c(v->document());
@@ -247,7 +249,7 @@ TEST(OutputMenusTest, CopyOnSelectButNotOnNewLines) {
 
 TEST(OutputClicks, SelectionMarksAndReleaseEndsIt) {
     Fixture f;
-    TMyRichEdit* v = f.Show("#chan", {"some text to select"});
+    TRichOutputView* v = f.Show("#chan", {"some text to select"});
     QTextCursor c(v->document());
     c.setPosition(0);
     c.setPosition(4, QTextCursor::KeepAnchor);
@@ -261,10 +263,11 @@ TEST(OutputClicks, SelectionMarksAndReleaseEndsIt) {
 
 TEST(OutputClicks, HandOverAngledNick) {
     Fixture f;
-    TMyRichEdit* v = f.Show("#chan", {"<bob> plain [x]"});
+    TRichOutputView* v = f.Show("#chan", {"<bob> plain [x]"});
     auto moveTo = [&](const char* text, Qt::KeyboardModifiers mods = {}) {
         QPoint p = f.Find(v, text);
-        QMouseEvent move(QEvent::MouseMove, p, v->viewport()->mapToGlobal(p), Qt::NoButton, Qt::NoButton, mods);
+        QMouseEvent move(QEvent::MouseMove, p, v->viewport()->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                         mods);
         QApplication::sendEvent(v->viewport(), &move);
         return v->viewport()->cursor().shape();
     };

@@ -173,7 +173,7 @@ TEST(LogPath, Normalisation) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"Logs\\", "Logs\\"},   {" my logs/ ", "my_logs\\"}, {"\\\\/", ""}, {"", ""},
+        {"Logs\\", "Logs\\"},       {" my logs/ ", "my_logs\\"}, {"\\\\/", ""}, {"", ""},
         {"C:\\logs", "C_\\logs\\"}, {"a\\b//\\", "a\\b\\"},
     };
     for (const auto& c : cases)

@@ -37,7 +37,8 @@ TEST(LogOfARealLine, MatchesWhatTheWindowShows) {
         s.SeparateLogs = true;
         s.Timestamp = timestamp;
         t.client.Logs().ApplyLogPath();
-        t.Receive(":bob!b@h PRIVMSG #chan :hello \x02there\x02 \x03" "04red");
+        t.Receive(":bob!b@h PRIVMSG #chan :hello \x02there\x02 \x03"
+                  "04red");
         ASSERT_NE(t.View("#chan"), nullptr);
         const std::string shown = t.View("#chan")->LastLine();
         EXPECT_NE(shown.find("<bob> hello there red"), std::string::npos) << shown;

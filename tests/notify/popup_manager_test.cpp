@@ -94,7 +94,9 @@ TEST_F(PopupTest, ContentRules) {
 TEST_F(PopupTest, TimeMaskFormatsTheCurrentTime) {
     Now += 1000;
     TPopupItem* p = Popups().ShowPopup("bob", "hi", "hh:nn:ss", 0);
-    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(QString::fromStdString(p->Content().Time)).hasMatch())
+    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$")
+                    .match(QString::fromStdString(p->Content().Time))
+                    .hasMatch())
         << p->Content().Time;
     EXPECT_EQ(FormatPopupTime(""), " ");
 }
@@ -147,7 +149,8 @@ TEST_F(PopupTest, ATimerOfAnotherPhaseIsIgnored) {
 }
 
 TEST_F(PopupTest, HintDelayIsKeptWithinOneToNinetyNineSeconds) {
-    const std::pair<int, int> cases[] = {{7, 7000}, {1, 1000}, {0, 1000}, {-4, 1000}, {99, 99000}, {150, 99000}};
+    const std::pair<int, int> cases[] = {{7, 7000},  {1, 1000},   {0, 1000},
+                                         {-4, 1000}, {99, 99000}, {150, 99000}};
     for (auto [delay, ms] : cases) {
         c.client.Settings().HintDelay = delay;
         Popups().UpdateDisplayTime();

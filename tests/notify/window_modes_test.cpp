@@ -9,7 +9,8 @@ namespace {
 struct HookLog {
     bool trayAvailable = true;
     bool aboutOpen = false;
-    int added = 0, deleted = 0, hidden = 0, shown = 0, minimized = 0, shownMinimized = 0, flashes = 0, front = 0;
+    int added = 0, deleted = 0, hidden = 0, shown = 0, minimized = 0, shownMinimized = 0, flashes = 0,
+        front = 0;
     std::vector<bool> icons; // true: the blank one
     std::vector<std::pair<int, bool>> transparency;
     std::vector<bool> onTop;
@@ -248,7 +249,8 @@ TEST_F(WindowModesTest, OpacitySteps) {
 }
 
 TEST_F(WindowModesTest, StartupOpacityIsKeptVisible) {
-    const std::tuple<int, int, bool> cases[] = {{255, 255, false}, {200, 200, true}, {0, 1, true}, {-5, 1, true}, {400, 255, false}};
+    const std::tuple<int, int, bool> cases[] = {
+        {255, 255, false}, {200, 200, true}, {0, 1, true}, {-5, 1, true}, {400, 255, false}};
     for (auto [loaded, want, transparent] : cases) {
         TestClient t;
         HookLog h;

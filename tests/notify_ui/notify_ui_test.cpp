@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
@@ -19,10 +20,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
-#include <QtTest/qtestspontaneevent.h>
-#include <QCloseEvent>
 #include <QTimer>
 #include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -52,7 +52,7 @@ QList<TPopUp*> LivePopups() {
 // A main window over its own home directory, with the settings file lines given.
 struct Form {
     QTemporaryDir home;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TMainWindow> form;
     explicit Form(const QByteArray& ini = {}) {
         qputenv("QUORVEL_HOME", home.path().toUtf8());
         if (!ini.isEmpty()) {
@@ -60,7 +60,7 @@ struct Form {
             f.open(QIODevice::WriteOnly);
             f.write("[Main]\r\n" + ini);
         }
-        form = std::make_unique<TForm1>();
+        form = std::make_unique<TMainWindow>();
         form->show();
         // The activation arrives later and closes all popups; let it pass first.
         WaitFor([this] { return form->isActiveWindow(); }, 1000);
@@ -118,8 +118,9 @@ TEST(NotifyUi, PopupsArePaintedInTheirKindsColours) {
         TPopUp* p = LivePopups().front();
         QImage img = p->grab().toImage();
         EXPECT_EQ(img.pixel(2, img.height() - 3) & 0xFFFFFF, fill) << kind;
-        EXPECT_EQ(img.pixel(img.width() - 1, img.height() - 1) & 0xFFFFFF,
-                  kind == 0 ? 0xBEBF4Au : kind == 1 ? 0xBDB6A5u : 0x407B40u)
+        EXPECT_EQ(img.pixel(img.width() - 1, img.height() - 1) & 0xFFFFFF, kind == 0   ? 0xBEBF4Au
+                                                                           : kind == 1 ? 0xBDB6A5u
+                                                                                       : 0x407B40u)
             << "dark edge, kind " << kind;
     }
 }
@@ -254,8 +255,9 @@ TEST(NotifyUi, PopupMessagesMenuGroups) {
     for (QAction* a : sub->actions())
         if (!a->isSeparator())
             texts << a->text();
-    EXPECT_EQ(texts, (QStringList{"Never", "Popup Always", "Tray Minimized Only", "Tray Minimized Or No Focus",
-                                  "All Messages", "Active Channel Only", "Inactive Channel(s) Only", "Private Only"}));
+    EXPECT_EQ(texts, (QStringList{"Never", "Popup Always", "Tray Minimized Only",
+                                  "Tray Minimized Or No Focus", "All Messages", "Active Channel Only",
+                                  "Inactive Channel(s) Only", "Private Only"}));
     EXPECT_TRUE(f.Action("ray1")->isChecked());
     EXPECT_TRUE(f.Action("Allmessages1")->isChecked());
 
@@ -274,7 +276,8 @@ TEST(NotifyUi, PopupMessagesMenuGroups) {
 
 TEST(NotifyUi, StartupAppliesTheWindowModeSettings) {
     // Missing keys take their defaults (PopupTrayOnly and PopupAll on): they are switched off here.
-    Form f("Opacity=200\r\nAlwaysOnTop=1\r\nPopupNever=1\r\nPopupTrayOnly=0\r\nPopupAll=0\r\nPopupInactive=1\r\n");
+    Form f("Opacity=200\r\nAlwaysOnTop=1\r\nPopupNever=1\r\nPopupTrayOnly=0\r\nPopupAll=0\r\nPopupInactive="
+           "1\r\n");
     EXPECT_NEAR(f.form->windowOpacity(), 200 / 255.0, 0.01);
     EXPECT_TRUE(f.Action("AlwaysOnTop1")->isChecked());
     EXPECT_TRUE(f.form->windowFlags() & Qt::WindowStaysOnTopHint);

@@ -3,8 +3,8 @@
 // The parent test starts Xvfb and the tray host, then runs this binary's child test inside them.
 #include "app/client.h"
 #include "app/ui/main_window.h"
-#include "notify/ui/notify_window.h"
 #include "notify/popup_manager.h"
+#include "notify/ui/notify_window.h"
 #include "notify/window_modes.h"
 
 #include <QApplication>
@@ -73,7 +73,7 @@ TEST(TrayHostChild, Run) {
         f.write("[Main]\r\nToTray=1\r\n");
     }
     qputenv("QUORVEL_HOME", home.path().toUtf8());
-    auto form = std::make_unique<TForm1>();
+    auto form = std::make_unique<TMainWindow>();
     form->show();
     TWindowModes& modes = form->Client().WindowModes();
     TNotifyWindow* notify = form->findChild<TNotifyWindow*>("NotifyWindow");

@@ -26,14 +26,14 @@ QAction* ItemByText(QMenu* menu, const QString& text) {
     return nullptr;
 }
 
-QAction* ToolByHint(TForm1& form, const QString& english) {
+QAction* ToolByHint(TMainWindow& form, const QString& english) {
     for (QAction* a : form.ToolBar()->actions())
         if (a->property("quorvelEnglishHint").toString() == english || a->toolTip() == english)
             return a;
     return nullptr;
 }
 
-QStringList Ticked(TForm1& form) {
+QStringList Ticked(TMainWindow& form) {
     QStringList out;
     for (QAction* a : LanguageItems(form))
         if (a->isChecked())
@@ -42,7 +42,7 @@ QStringList Ticked(TForm1& form) {
 }
 
 // Every action of the menu bar with a Main entry shows that entry's text.
-void ExpectMenusTranslated(TForm1& form, const std::string& tag, int& checked) {
+void ExpectMenusTranslated(TMainWindow& form, const std::string& tag, int& checked) {
     std::function<void(const QList<QAction*>&)> walk = [&](const QList<QAction*>& actions) {
         for (QAction* a : actions) {
             if (a->isSeparator() || a->property("quorvelLanguageCaption").isValid())
@@ -66,7 +66,7 @@ void ExpectMenusTranslated(TForm1& form, const std::string& tag, int& checked) {
 
 class LanguageUi : public testing::Test {
 protected:
-    std::unique_ptr<TForm1> MakeForm() { return std::make_unique<TForm1>(); }
+    std::unique_ptr<TMainWindow> MakeForm() { return std::make_unique<TMainWindow>(); }
     TTempHome home;
 };
 
@@ -227,13 +227,13 @@ TEST_F(LanguageUi, OptionsDialogOpenedAfterAChangeShowsTheNewTexts) {
     lang["Options"]["50"] = "Ping every %s s";
     home.WriteLanguage("Test.lng", lang);
     auto form = MakeForm();
-    TForm12 before(*form, TOptionsPage::Connect);
+    TOptionsDialog before(*form, TOptionsPage::Connect);
     EXPECT_EQ(before.windowTitle(), "Options");
     LanguageItems(*form)[0]->trigger();
     EXPECT_EQ(before.windowTitle(), "Options"); // open dialogs keep their texts
-    before.BitBtn11Click();
+    before.CancelClick();
 
-    TForm12 d(*form, TOptionsPage::Connect);
+    TOptionsDialog d(*form, TOptionsPage::Connect);
     EXPECT_EQ(d.windowTitle().toStdString(), "t Options 1");
     for (int p = 0; p < 7; ++p)
         EXPECT_EQ(d.Pages()->tabText(p).toStdString(), TranslatedText("t", "Options", 78 + p));
@@ -247,7 +247,7 @@ TEST_F(LanguageUi, OptionsDialogOpenedAfterAChangeShowsTheNewTexts) {
         EXPECT_EQ(events->item(i)->text().toStdString(), TranslatedText("t", "Options", 55 + i));
     EXPECT_EQ(form->Client().Settings().SoundEventNames[19], "t Options 74");
     EXPECT_EQ(d.findChild<QPushButton*>("Button2")->text().toStdString(), "t Options 52");
-    d.BitBtn11Click();
+    d.CancelClick();
 }
 
 TEST_F(LanguageUi, EntriesCannotInjectMarkup) {
@@ -260,7 +260,7 @@ TEST_F(LanguageUi, EntriesCannotInjectMarkup) {
     QString tip = ToolByHint(*form, "Options")->toolTip();
     EXPECT_FALSE(tip.contains("<a href")) << tip.toStdString();
     EXPECT_TRUE(tip.contains("&lt;a href")) << tip.toStdString();
-    TForm12 d(*form, TOptionsPage::Connect);
+    TOptionsDialog d(*form, TOptionsPage::Connect);
     bool found = false;
     for (QLabel* l : d.findChildren<QLabel*>())
         if (l->text() == "<img src=x><b>bold</b>") {
@@ -268,7 +268,7 @@ TEST_F(LanguageUi, EntriesCannotInjectMarkup) {
             EXPECT_EQ(l->textFormat(), Qt::PlainText);
         }
     EXPECT_TRUE(found);
-    d.BitBtn11Click();
+    d.CancelClick();
 }
 
 TEST_F(LanguageUi, TheTickedLanguageIsWhatTheSettingsFileKeeps) {

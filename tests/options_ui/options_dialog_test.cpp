@@ -33,12 +33,12 @@ namespace {
 
 class OptionsDialog : public testing::Test {
 protected:
-    void SetUp() override { form = std::make_unique<TForm1>(); }
+    void SetUp() override { form = std::make_unique<TMainWindow>(); }
     void TearDown() override { form.reset(); }
 
     TSettings& S() { return form->Client().Settings(); }
-    std::unique_ptr<TForm12> Open(TOptionsPage page = TOptionsPage::Connect) {
-        return std::make_unique<TForm12>(*form, page);
+    std::unique_ptr<TOptionsDialog> Open(TOptionsPage page = TOptionsPage::Connect) {
+        return std::make_unique<TOptionsDialog>(*form, page);
     }
     template <class W> static W* Child(QWidget* dialog, const char* name) {
         W* w = dialog->findChild<W*>(name);
@@ -69,7 +69,7 @@ protected:
     }
 
     TTempHome home;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TMainWindow> form;
 };
 
 } // namespace
@@ -79,7 +79,7 @@ TEST_F(OptionsDialog, OkWithoutChangesKeepsEverySetting) {
         S() = start;
         std::string before = SettingsDump(S());
         auto d = Open();
-        d->BitBtn10Click();
+        d->OkClick();
         EXPECT_EQ(SettingsDump(S()), before);
     }
 }
@@ -105,7 +105,7 @@ TEST_F(OptionsDialog, CancelChangesNothingAndRestoresSounds) {
     Child<QSlider>(d.get(), "TrackBar1")->setValue(90);
     EXPECT_EQ(S().SoundVolume, 10);
     EXPECT_EQ(form->Client().Sounds().LastVolumeApplied, 10);
-    d->BitBtn11Click();
+    d->CancelClick();
     EXPECT_EQ(SettingsDump(S()), before);
     EXPECT_EQ(form->Client().Sounds().LastVolumeApplied, 40);
 }
@@ -122,14 +122,14 @@ TEST_F(OptionsDialog, NoToTheReconnectQuestionDiscardsEverything) {
     Child<QLineEdit>(d.get(), "EditRealName")->setText("Someone Else");
     Child<QSlider>(d.get(), "TrackBar1")->setValue(0);
     AnswerNextQuestion(QMessageBox::No);
-    d->BitBtn10Click();
+    d->OkClick();
     EXPECT_EQ(SettingsDump(S()), before);
 }
 
 TEST_F(OptionsDialog, ClearedNicknameGetsAGeneratedOne) {
     auto d = Open();
     Child<QLineEdit>(d.get(), "EditNickname")->clear();
-    d->BitBtn10Click();
+    d->OkClick();
     const std::string& n = S().Nickname;
     ASSERT_GE(n.size(), 4u);
     ASSERT_LE(n.size(), 8u);
@@ -164,7 +164,7 @@ TEST_F(OptionsDialog, TheLastServerCannotBeRemoved) {
     remove->click();
     Key(list, Qt::Key_Delete);
     EXPECT_EQ(Items(list), QStringList{"a:1"});
-    d->BitBtn10Click();
+    d->OkClick();
     EXPECT_EQ(S().Servers, std::vector<std::string>{"a:1"});
     EXPECT_EQ(S().ServerCount, 1);
 }
@@ -198,7 +198,7 @@ TEST_F(OptionsDialog, ChannelsGetAPrefixAndKeepTheirSelection) {
     list->item(1)->setSelected(true);
     list->item(3)->setSelected(true);
     list->setCurrentRow(2, QItemSelectionModel::NoUpdate);
-    d->BitBtn10Click();
+    d->OkClick();
     EXPECT_EQ(S().Channels, (std::vector<std::string>{"#general", "#quorvel key", "#Zed", "&local"}));
     EXPECT_EQ(S().ChannelCount, 4);
     EXPECT_EQ(S().HotChannels, (std::vector<int>{1, 3}));
@@ -210,7 +210,7 @@ TEST_F(OptionsDialog, DisablePluginsTurnsPluginsOffAtOk) {
     auto d = Open(TOptionsPage::Security);
     Child<QCheckBox>(d.get(), "CheckBoxDisablePlugins")->setChecked(true);
     EXPECT_EQ(form->Client().Plugins().DisableAllCalls, 0);
-    d->BitBtn10Click();
+    d->OkClick();
     EXPECT_EQ(form->Client().Plugins().DisableAllCalls, 1);
     EXPECT_TRUE(S().DisablePlugins);
 }
@@ -232,7 +232,7 @@ TEST_F(OptionsDialog, StoredSchemesOtherThanTheFirstNeverChange) {
     EXPECT_EQ(schemes->currentIndex(), 0); // back to the first scheme
     EXPECT_TRUE(d->ColorsEdited());
     EXPECT_EQ(d->EditColors()[SlotText], "04");
-    d->BitBtn10Click();
+    d->OkClick();
     EXPECT_EQ(S().ColorSchemes[1], second);
     EXPECT_EQ(S().ColorSchemes[0][SlotText], "04");
     EXPECT_EQ(S().ColorSchemeActive, 0);
@@ -277,7 +277,7 @@ TEST_F(OptionsDialog, FontDialogEditsTheFont) {
     };
     Child<QPushButton>(d.get(), "Button1")->click();
     EXPECT_TRUE(d->ColorsEdited());
-    d->BitBtn10Click();
+    d->OkClick();
     EXPECT_EQ(S().FName, "DejaVu Sans Mono");
     EXPECT_EQ(S().FSize, 14);
     EXPECT_EQ(S().FStyle, "[.I..]");
@@ -341,7 +341,7 @@ TEST_F(OptionsDialog, OpeningPage) {
                                std::pair{TOptionsPage::Security, TOptionsPage::Security}}) {
         auto d = Open(TOptionsPage::Connect);
         d->Pages()->setCurrentIndex(static_cast<int>(shown));
-        d->BitBtn11Click();
+        d->CancelClick();
         EXPECT_EQ(NextOptionsPage(*form), next);
     }
     auto d = Open(TOptionsPage::Sounds);
@@ -356,7 +356,7 @@ TEST_F(OptionsDialog, FileMenuItemOpensTheDialog) {
     EXPECT_EQ(options->shortcut(), QKeySequence(Qt::ALT | Qt::Key_O));
     bool seen = false;
     QTimer::singleShot(0, [&] {
-        auto* d = qobject_cast<TForm12*>(QApplication::activeModalWidget());
+        auto* d = qobject_cast<TOptionsDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
         seen = d->windowTitle() == "Options";
         d->reject();
@@ -377,11 +377,11 @@ TEST_F(OptionsDialog, DestroyedWithoutAnswerGivesTheSoundBack) {
 TEST_F(OptionsDialog, PerformLinesRoundTrip) {
     S().Perform = {"/join #a", "", "/mode +i"};
     auto d = Open(TOptionsPage::Perform);
-    d->BitBtn10Click();
+    d->OkClick();
     EXPECT_EQ(S().Perform, (std::vector<std::string>{"/join #a", "", "/mode +i"}));
     S().Perform.clear();
     auto d2 = Open(TOptionsPage::Perform);
-    d2->BitBtn10Click();
+    d2->OkClick();
     EXPECT_TRUE(S().Perform.empty());
 }
 
@@ -413,7 +413,7 @@ TEST_F(OptionsDialog, YesToTheReconnectQuestionRunsTheConnectCommand) {
     Child<QListWidget>(d.get(), "ServerList")->setCurrentRow(1);
     Child<QLineEdit>(d.get(), "EditNickname")->setText("Fresh");
     AnswerNextQuestion(QMessageBox::Yes);
-    d->BitBtn10Click();
+    d->OkClick();
     EXPECT_EQ(connects, 1);
     EXPECT_EQ(S().ActiveServer, 1);
     EXPECT_EQ(S().Nickname, "Fresh"); // no longer connected: taken at once
@@ -427,7 +427,7 @@ TEST_F(OptionsDialog, OneInstanceOffAndOnAgainFollowsTheListener) {
     for (bool on : {false, true, false}) {
         auto d = Open(TOptionsPage::Misc);
         Child<QCheckBox>(d.get(), "CheckBoxOneInstance")->setChecked(on);
-        d->BitBtn10Click();
+        d->OkClick();
         EXPECT_EQ(S().OneInstance, on);
         EXPECT_EQ(form->SingleInstance().Listening(), on);
         EXPECT_EQ(ReadOneInstanceAtStart(), on); // written to the settings file at once
@@ -444,7 +444,7 @@ TEST_F(OptionsDialog, RunAtSystemStartupWritesAndRemovesTheAutostartEntry) {
         auto* box = Child<QCheckBox>(d.get(), "CheckBoxStartWithSystem");
         EXPECT_EQ(box->isChecked(), !on); // the box shows whether the entry exists
         box->setChecked(on);
-        d->BitBtn10Click();
+        d->OkClick();
         EXPECT_EQ(QFileInfo::exists(entry), on);
     }
     if (hadOld)
@@ -456,7 +456,7 @@ TEST_F(OptionsDialog, RunAtSystemStartupWritesAndRemovesTheAutostartEntry) {
 TEST_F(OptionsDialog, PingEditSetsTheKeepAliveTimer) {
     auto d = Open();
     Child<QLineEdit>(d.get(), "EditPingTime")->setText("45");
-    d->BitBtn10Click();
+    d->OkClick();
     EXPECT_EQ(S().PingTime, 45);
     EXPECT_EQ(form->Client().Link().KeepAliveTimer()->interval(), 45000);
 }

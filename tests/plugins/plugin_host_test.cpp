@@ -133,7 +133,8 @@ TEST_F(PluginHost, TheEchoOfASentAnswerReachesThePluginsAsAnEvent) {
     EXPECT_EQ(e.Command, "PRIVMSG");
     // The other plugin answered the echo within the same tick; that answer goes out at the next.
     ASSERT_FALSE(P().PluginOutput.empty());
-    EXPECT_EQ(P().PluginOutput[0].rfind("PRIVMSG #log :tick|#a|me|me|PRIVMSG|", 0), 0u) << P().PluginOutput[0];
+    EXPECT_EQ(P().PluginOutput[0].rfind("PRIVMSG #log :tick|#a|me|me|PRIVMSG|", 0), 0u)
+        << P().PluginOutput[0];
     P().PluginTimerTick();
     ASSERT_GE(t->Sent.size(), 2u);
     EXPECT_EQ(t->Sent[1].rfind("PRIVMSG #log :tick|#a|me|me|PRIVMSG|", 0), 0u) << t->Sent[1];
@@ -181,7 +182,8 @@ TEST_F(PluginHost, ABusyPluginGetsTheEventLaterWithoutOwnNick) {
     EXPECT_EQ(P().PluginOutput, (Strings{"PRIVMSG #log :hi|#c|bob||PRIVMSG|bob!u@h"}));
     P().PluginTimerTick();
     P().PluginTimerTick();
-    EXPECT_EQ(t->Sent, (Strings{"PRIVMSG #log :hi|#c|bob||PRIVMSG|bob!u@h", "PRIVMSG #log :ho|#c|bob||PRIVMSG|bob!u@h"}));
+    EXPECT_EQ(t->Sent, (Strings{"PRIVMSG #log :hi|#c|bob||PRIVMSG|bob!u@h",
+                                "PRIVMSG #log :ho|#c|bob||PRIVMSG|bob!u@h"}));
     EXPECT_TRUE(P().PluginList()[0].EventQueue.empty());
 }
 

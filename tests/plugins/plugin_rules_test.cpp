@@ -6,15 +6,16 @@
 using Names = std::vector<std::string>;
 
 TEST(PluginRules, PluginFilesAreFilteredAndSortedWithoutCase) {
-    EXPECT_EQ(PluginNamesFromFiles({"Zeta.SO", "alpha.so", "bass.so", "readme.txt", "x.so.1", ".so", "LibBass.so",
-                                    "Beta.So", "so"}),
+    EXPECT_EQ(PluginNamesFromFiles({"Zeta.SO", "alpha.so", "bass.so", "readme.txt", "x.so.1", ".so",
+                                    "LibBass.so", "Beta.So", "so"}),
               (Names{"alpha.so", "Beta.So", "Zeta.SO"}));
 }
 
 TEST(PluginRules, OnlyPlainFileNamesAreSafe) {
     EXPECT_TRUE(IsSafePluginFileName("a.so"));
     EXPECT_TRUE(IsSafePluginFileName("a..b.so"));
-    for (std::string bad : std::vector<std::string>{"", ".", "..", "../a.so", "sub/a.so", "..\\a.so", std::string("a\0.so", 5)})
+    for (std::string bad :
+         std::vector<std::string>{"", ".", "..", "../a.so", "sub/a.so", "..\\a.so", std::string("a\0.so", 5)})
         EXPECT_FALSE(IsSafePluginFileName(bad)) << bad;
     EXPECT_FALSE(IsPluginFileName("../evil.so"));
 }
@@ -66,6 +67,6 @@ TEST(PluginRules, NewListingsMergeByPosition) {
         {{"a.so", "b.so"}, {}, {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Apply(c.list, c.names), c.result) << ::testing::PrintToString(c.list) << " + "
-                                                     << ::testing::PrintToString(c.names);
+        EXPECT_EQ(Apply(c.list, c.names), c.result)
+            << ::testing::PrintToString(c.list) << " + " << ::testing::PrintToString(c.names);
 }

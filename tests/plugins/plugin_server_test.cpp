@@ -87,7 +87,8 @@ TEST(PluginOverServer, TheGreeterIsSwitchedOnAtTheWelcomeAndAnswers) {
     // The client is in the channel once it sees bob arrive there.
     ASSERT_TRUE(WaitFor([&] {
         int i = c.client.Windows().Find("#t");
-        return i >= 0 && c.client.Windows().At(i).UserList && c.client.Windows().At(i).UserList->IndexOf("bob") >= 0;
+        return i >= 0 && c.client.Windows().At(i).UserList &&
+               c.client.Windows().At(i).UserList->IndexOf("bob") >= 0;
     })) << c.ServerText();
     bob.Send("PRIVMSG #t :!hello");
     EXPECT_TRUE(WaitFor([&] { return bob.Has("PRIVMSG #t :Hello, bob!"); })) << bob.Read();

@@ -32,7 +32,7 @@ protected:
         ASSERT_TRUE(QFile::copy(kBuilt + "test_probe.so", home.path() + "/Plugins/" + name));
     }
     void Open() {
-        form = std::make_unique<TForm1>();
+        form = std::make_unique<TMainWindow>();
         form->show();
     }
     QAction* Item() { return form->findChild<QAction*>("TalkBot1"); }
@@ -45,7 +45,7 @@ protected:
     }
 
     QTemporaryDir home;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TMainWindow> form;
 };
 
 TEST_F(PluginsMenu, ItemsAreLowerCaseWithNumberedShortcutsAndTicks) {

@@ -29,7 +29,8 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, DispatchSplit,
     ::testing::Values(
         // PRIVMSG is searched before JOIN.
-        SplitCase{":bob!b@h PRIVMSG #c :let us JOIN now", "PRIVMSG", "bob!b@h", "bob", "#c :let us JOIN now", -1},
+        SplitCase{":bob!b@h PRIVMSG #c :let us JOIN now", "PRIVMSG", "bob!b@h", "bob", "#c :let us JOIN now",
+                  -1},
         // JOIN is found first but has blanks before it; QUIT is accepted later in the table.
         SplitCase{":bob!b@h QUIT :gone to JOIN #x", "QUIT", "bob!b@h", "bob", ":gone to JOIN #x", -1},
         // Every word in a topic reply has blanks before it: numeric path.
@@ -38,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Three digits and a letter, no "!": not a sender.
         SplitCase{"123a PRIVMSG #c :hi", "PRI", "", "", "#c :hi", -1},
         SplitCase{"ping :x", ":x", "", "", "", -1},
-        SplitCase{":irc.test NOTICE * :*** Looking up", "NOTICE", "irc.test", "irc.test", "* :*** Looking up", -1},
+        SplitCase{":irc.test NOTICE * :*** Looking up", "NOTICE", "irc.test", "irc.test", "* :*** Looking up",
+                  -1},
         SplitCase{":bob NICK :bobby", "NICK", "bob", "bob", ":bobby", -1},
         SplitCase{":irc.test 001 me :Welcome", "001", "", "", "me :Welcome", 1},
         // A prefix of digits with a "!" is still a sender.
@@ -95,7 +97,7 @@ TEST_F(ProtocolTest, NickChangeIsShownOnceWithoutTabs) {
 }
 
 TEST_F(ProtocolTest, IncomingLineIsDecodedFromTheWireEncoding) {
-    settings().Encoding = 5; // UTF-8
+    settings().Encoding = 5;                  // UTF-8
     Receive(":bob!b@h PRIVMSG #c :\xD0\x9F"); // Cyrillic capital PE in UTF-8
     // The decoded line is what the handlers see; the charset tables may still be placeholders,
     // so only the hand-off itself is checked: the message reaches the channel.
@@ -107,16 +109,35 @@ TEST(StripColorCodes, RemovesCodesAsTheColourWalkSays) {
     struct Case {
         std::string in, out;
     } cases[] = {
-        {"\x03" "4,12x", "x"},
-        {"\x03" ",5x", ",5x"},
-        {"\x02\x02" "a", "a"},
-        {"\x03" "04hi\x0F there", "hi there"},
-        {"\x03" "4,x", ",x"},
-        {"\x1F\x02\x16\x0F\x03" "12,3a", "a"},
-        {"a\x01" "b\x07" "c\tz", "abcz"},
-        {"\x03" "123", "3"},
+        {"\x03"
+         "4,12x",
+         "x"},
+        {"\x03"
+         ",5x",
+         ",5x"},
+        {"\x02\x02"
+         "a",
+         "a"},
+        {"\x03"
+         "04hi\x0F there",
+         "hi there"},
+        {"\x03"
+         "4,x",
+         ",x"},
+        {"\x1F\x02\x16\x0F\x03"
+         "12,3a",
+         "a"},
+        {"a\x01"
+         "b\x07"
+         "c\tz",
+         "abcz"},
+        {"\x03"
+         "123",
+         "3"},
         {"\x03", ""},
-        {"\x03" "1,", ","},
+        {"\x03"
+         "1,",
+         ","},
         {"plain", "plain"},
     };
     for (const auto& c : cases)

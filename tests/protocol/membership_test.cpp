@@ -113,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{":op!o@h MODE #t +o :bob", {"bob"}, {"@bob"}},
                       ModeCase{":op!o@h MODE #t :+v bob", {"bob"}, {"+bob"}},
                       // More arguments than letters change nothing past the end.
-                      ModeCase{":op!o@h MODE #t +o ann bob carl", {"ann", "bob", "carl"}, {"@ann", "bob", "carl"}},
+                      ModeCase{
+                          ":op!o@h MODE #t +o ann bob carl", {"ann", "bob", "carl"}, {"@ann", "bob", "carl"}},
                       ModeCase{":op!o@h MODE #t +v", {"ann"}, {"ann"}}));
 
 TEST_F(ProtocolTest, VoiceRemovedFromOperatorKeepsOperatorPrefix) {
@@ -206,10 +207,11 @@ TEST_P(KickWording, ShowsReasonPartOnlyWhenGiven) {
     EXPECT_EQ(Last(), (Shown{"#c", Tag(SlotKick) + GetParam().text}));
     EXPECT_TRUE(Members("#c").empty());
 }
-INSTANTIATE_TEST_SUITE_P(Kicks, KickWording,
-                         ::testing::Values(KickCase{":op!o@h KICK #c bob :flood", "* op kicks bob from channel #c (flood\x03)"},
-                                           KickCase{":op!o@h KICK #c bob", "* op kicks bob from channel #c"},
-                                           KickCase{":op!o@h KICK #c bob :", "* op kicks bob from channel #c"}));
+INSTANTIATE_TEST_SUITE_P(
+    Kicks, KickWording,
+    ::testing::Values(KickCase{":op!o@h KICK #c bob :flood", "* op kicks bob from channel #c (flood\x03)"},
+                      KickCase{":op!o@h KICK #c bob", "* op kicks bob from channel #c"},
+                      KickCase{":op!o@h KICK #c bob :", "* op kicks bob from channel #c"}));
 
 TEST_F(ProtocolTest, OwnKickWithRejoinClosesTabAndJoinsWithoutKey) {
     settings().Rejoin = true;
@@ -261,24 +263,23 @@ TEST_P(TooFewParameters, GivesADefinedResult) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Handlers, TooFewParameters,
-    ::testing::Values(FewCase{":bob!b@h PRIVMSG ", true}, FewCase{":bob!b@h NOTICE ", true},
-                      FewCase{":bob!b@h JOIN ", true}, FewCase{":bob!b@h NICK ", true},
-                      FewCase{":bob!b@h MODE ", true}, FewCase{":bob!b@h QUIT ", true},
-                      FewCase{":bob!b@h PART ", true}, FewCase{":bob!b@h KICK ", true},
-                      FewCase{":bob!b@h TOPIC ", true}, FewCase{":bob!b@h INVITE ", true},
-                      FewCase{"JOIN ", true}, FewCase{"NICK  ", true},
-                      // a lone ":"
-                      FewCase{":bob!b@h PRIVMSG :", false}, FewCase{":bob!b@h NOTICE :", false},
-                      FewCase{":bob!b@h JOIN :", false}, FewCase{":bob!b@h NICK :", false},
-                      FewCase{":bob!b@h MODE :", false}, FewCase{":bob!b@h PART :", false},
-                      FewCase{":bob!b@h KICK :", false}, FewCase{":bob!b@h TOPIC :", false},
-                      FewCase{":bob!b@h INVITE :", false},
-                      // no prefix, empty nick
-                      FewCase{"PRIVMSG #c :hi", false}, FewCase{"NOTICE #c :hi", false},
-                      FewCase{"PART #c", false}, FewCase{"KICK #c", false}, FewCase{"MODE #c +o", false},
-                      FewCase{"QUIT :x", false}, FewCase{":!u@h NICK :x", false}, FewCase{":!u@h JOIN #c", false},
-                      FewCase{": MODE #c +x bob", false}, FewCase{":!@ KICK #c :", false},
-                      FewCase{":x INVITE", false}, FewCase{":x TOPIC #", false}));
+    ::testing::Values(
+        FewCase{":bob!b@h PRIVMSG ", true}, FewCase{":bob!b@h NOTICE ", true},
+        FewCase{":bob!b@h JOIN ", true}, FewCase{":bob!b@h NICK ", true}, FewCase{":bob!b@h MODE ", true},
+        FewCase{":bob!b@h QUIT ", true}, FewCase{":bob!b@h PART ", true}, FewCase{":bob!b@h KICK ", true},
+        FewCase{":bob!b@h TOPIC ", true}, FewCase{":bob!b@h INVITE ", true}, FewCase{"JOIN ", true},
+        FewCase{"NICK  ", true},
+        // a lone ":"
+        FewCase{":bob!b@h PRIVMSG :", false}, FewCase{":bob!b@h NOTICE :", false},
+        FewCase{":bob!b@h JOIN :", false}, FewCase{":bob!b@h NICK :", false},
+        FewCase{":bob!b@h MODE :", false}, FewCase{":bob!b@h PART :", false},
+        FewCase{":bob!b@h KICK :", false}, FewCase{":bob!b@h TOPIC :", false},
+        FewCase{":bob!b@h INVITE :", false},
+        // no prefix, empty nick
+        FewCase{"PRIVMSG #c :hi", false}, FewCase{"NOTICE #c :hi", false}, FewCase{"PART #c", false},
+        FewCase{"KICK #c", false}, FewCase{"MODE #c +o", false}, FewCase{"QUIT :x", false},
+        FewCase{":!u@h NICK :x", false}, FewCase{":!u@h JOIN #c", false}, FewCase{": MODE #c +x bob", false},
+        FewCase{":!@ KICK #c :", false}, FewCase{":x INVITE", false}, FewCase{":x TOPIC #", false}));
 
 } // namespace
 

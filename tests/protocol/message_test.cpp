@@ -58,14 +58,18 @@ TEST_P(Highlighting, MatchesAfterColourCodesAreRemoved) {
     settings().RebuildDerivedLists();
     Receive(p.line);
     ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(Last().Text.substr(0, Tag(SlotHighlight).size()), p.hit ? Tag(SlotHighlight) : Tag(SlotOtherText));
+    EXPECT_EQ(Last().Text.substr(0, Tag(SlotHighlight).size()),
+              p.hit ? Tag(SlotHighlight) : Tag(SlotOtherText));
     EXPECT_EQ(Sound(SndHighlight), p.hit);
     EXPECT_EQ(Sound(SndChannelMessage), !p.hit);
 }
 INSTANTIATE_TEST_SUITE_P(
     Words, Highlighting,
     ::testing::Values(HighlightCase{"pizza", 0, false, ":bob!b@h PRIVMSG #c :who wants PIZZA?", true},
-                      HighlightCase{"pizza", 0, false, ":bob!b@h PRIVMSG #c :piz\x03" "04za", true},
+                      HighlightCase{"pizza", 0, false,
+                                    ":bob!b@h PRIVMSG #c :piz\x03"
+                                    "04za",
+                                    true},
                       HighlightCase{"pizza", 0, true, ":bob!b@h PRIVMSG #c :PIZZA", false},
                       HighlightCase{"bob", 0, false, ":bob!b@h PRIVMSG #c :nothing", false},
                       HighlightCase{"bob", 1, false, ":bob!b@h PRIVMSG #c :nothing", true},
@@ -90,9 +94,11 @@ TEST_F(ProtocolTest, IgnoredNickVanishesButItsCtcpIsAnswered) {
 }
 
 TEST_F(ProtocolTest, ActionGoesToChannelOrSender) {
-    Receive(":bob!b@h PRIVMSG #c :\x01" "ACTION waves\x01");
+    Receive(":bob!b@h PRIVMSG #c :\x01"
+            "ACTION waves\x01");
     EXPECT_EQ(Last(), (Shown{"#c", Tag(SlotAction) + "* bob waves"}));
-    Receive(":bob!b@h PRIVMSG me :\x01" "action waves\x01");
+    Receive(":bob!b@h PRIVMSG me :\x01"
+            "action waves\x01");
     EXPECT_EQ(Last(), (Shown{"bob", Tag(SlotAction) + "* bob waves"}));
 }
 
@@ -106,19 +112,23 @@ TEST_F(ProtocolTest, CtcpRepliesGoOutAsWrittenWithTheGuard) {
     // A PING in between is answered and restarts the five seconds.
     state().LastCtcpTime = QDateTime::currentDateTime().addSecs(-6);
     Receive(":bob!b@h PRIVMSG me :\x01PING 12345\x01");
-    Receive(":bob!b@h PRIVMSG me :\x01" "FINGER\x01");
+    Receive(":bob!b@h PRIVMSG me :\x01"
+            "FINGER\x01");
     EXPECT_EQ(t.Sent.back(), "NOTICE bob :\x01PING 12345\x01");
     EXPECT_EQ(Last().Text, Tag(SlotCTCP) + "* bob CTCP FINGER");
     state().LastCtcpTime = QDateTime::currentDateTime().addSecs(-6);
-    Receive(":bob!b@h PRIVMSG me :\x01" "FINGER\x01");
-    EXPECT_EQ(t.Sent.back(), "NOTICE bob :\x01" "FINGER Don't finger me!\x01");
+    Receive(":bob!b@h PRIVMSG me :\x01"
+            "FINGER\x01");
+    EXPECT_EQ(t.Sent.back(), "NOTICE bob :\x01"
+                             "FINGER Don't finger me!\x01");
     state().LastCtcpTime = QDateTime::currentDateTime().addSecs(-6);
     Receive(":bob!b@h PRIVMSG me :\x01TIME\x01");
     EXPECT_EQ(t.Sent.back().substr(0, 18), "NOTICE bob :\x01TIME ");
     EXPECT_EQ(t.Sent.back().back(), '\x01');
     EXPECT_GT(t.Sent.back().size(), 20u);
     size_t sent = t.Sent.size();
-    Receive(":bob!b@h PRIVMSG me :\x01" "CLIENTINFO\x01");
+    Receive(":bob!b@h PRIVMSG me :\x01"
+            "CLIENTINFO\x01");
     Receive(":bob!b@h PRIVMSG me :\x01SOUND x.wav\x01");
     EXPECT_EQ(t.Sent.size(), sent);
     EXPECT_EQ(Last().Text, Tag(SlotCTCP) + "* bob CTCP SOUND");
@@ -185,7 +195,11 @@ TEST_F(ProtocolTest, OwnNoticeIsShownOnceAfterTypingAndDroppedOtherwise) {
 class Dcc : public ProtocolTest {
 protected:
     TTransfers& transfers() { return client().Transfers(); }
-    void Offer(const std::string& args) { Receive(":bob!b@h PRIVMSG me :\x01" "DCC SEND " + args + "\x01"); }
+    void Offer(const std::string& args) {
+        Receive(":bob!b@h PRIVMSG me :\x01"
+                "DCC SEND " +
+                args + "\x01");
+    }
 };
 
 // Offers point at 127.0.0.1 port 1, so an accepted offer never reaches off the machine.
@@ -198,12 +212,14 @@ TEST_F(Dcc, OfferIsAskedAboutWithThePingForcedOn) {
     Offer("file.txt 2130706433 1 20480");
     ASSERT_EQ(t.host.Questions.size(), 1u);
     EXPECT_EQ(t.host.Questions[0].Caption, "Quorvel");
-    EXPECT_EQ(t.host.Questions[0].Text, "bob attempts to send you the file 'file.txt' (20 KB). Would you accept this?");
+    EXPECT_EQ(t.host.Questions[0].Text,
+              "bob attempts to send you the file 'file.txt' (20 KB). Would you accept this?");
     EXPECT_TRUE(pingDuring);
     EXPECT_TRUE(overrideDuring);
     EXPECT_FALSE(settings().PingServer);
     EXPECT_FALSE(client().Link().KeepAliveOverride());
-    EXPECT_EQ(transfers().DccOffer, (std::vector<std::string>{"file.txt", "2130706433", "1", "20480", "bob"}));
+    EXPECT_EQ(transfers().DccOffer,
+              (std::vector<std::string>{"file.txt", "2130706433", "1", "20480", "bob"}));
     EXPECT_EQ(transfers().OpenReceiveCalls, 1);
     EXPECT_TRUE(shown.empty());
 }
@@ -240,10 +256,10 @@ TEST_P(BadOffer, IsIgnoredWithoutAMessage) {
 INSTANTIATE_TEST_SUITE_P(Offers, BadOffer,
                          ::testing::Values("my file.txt 2130706433 5000 10", // six entries
                                            "f 2130706433 5000",              // four
-                                           "f localhost 5000 10", "f 2130706433 0 10", "f 2130706433 65536 10",
-                                           "f 2130706433 x 10", "f 2130706433 5000 2147483648",
-                                           "f 2130706433 5000 big", "f 99999999999 5000 10", "f  2130706433 5000 10",
-                                           ""));
+                                           "f localhost 5000 10", "f 2130706433 0 10",
+                                           "f 2130706433 65536 10", "f 2130706433 x 10",
+                                           "f 2130706433 5000 2147483648", "f 2130706433 5000 big",
+                                           "f 99999999999 5000 10", "f  2130706433 5000 10", ""));
 
 TEST_F(Dcc, DisabledDccIgnoresOffers) {
     settings().DisableDCC = true;
@@ -253,8 +269,10 @@ TEST_F(Dcc, DisabledDccIgnoresOffers) {
 }
 
 TEST_F(Dcc, ResumeAndAcceptWithoutTheirWindowDoNothing) {
-    Receive(":bob!b@h PRIVMSG me :\x01" "DCC RESUME f 5000 1024\x01");
-    Receive(":bob!b@h PRIVMSG me :\x01" "DCC ACCEPT f 5000 1024\x01");
+    Receive(":bob!b@h PRIVMSG me :\x01"
+            "DCC RESUME f 5000 1024\x01");
+    Receive(":bob!b@h PRIVMSG me :\x01"
+            "DCC ACCEPT f 5000 1024\x01");
     EXPECT_EQ(transfers().AcceptResumeCalls, 0);
     EXPECT_EQ(transfers().ResumeReceiveCalls, 0);
     EXPECT_TRUE(shown.empty());
@@ -265,11 +283,15 @@ TEST_F(Dcc, AcceptReachesTheOpenReceiveWindowWithValidNumbersOnly) {
     Offer("f 2130706433 1 10");
     if (!transfers().ReceiveWindowExists())
         GTEST_SKIP() << "the receive window is not built yet";
-    Receive(":bob!b@h PRIVMSG me :\x01" "DCC ACCEPT f 0 2048\x01");
-    Receive(":bob!b@h PRIVMSG me :\x01" "DCC ACCEPT f 1 -5\x01");
-    Receive(":bob!b@h PRIVMSG me :\x01" "DCC ACCEPT f 1\x01");
+    Receive(":bob!b@h PRIVMSG me :\x01"
+            "DCC ACCEPT f 0 2048\x01");
+    Receive(":bob!b@h PRIVMSG me :\x01"
+            "DCC ACCEPT f 1 -5\x01");
+    Receive(":bob!b@h PRIVMSG me :\x01"
+            "DCC ACCEPT f 1\x01");
     EXPECT_EQ(transfers().ResumeReceiveCalls, 0);
-    Receive(":bob!b@h PRIVMSG me :\x01" "DCC ACCEPT f 1 2048\x01");
+    Receive(":bob!b@h PRIVMSG me :\x01"
+            "DCC ACCEPT f 1 2048\x01");
     EXPECT_EQ(transfers().ResumeReceiveCalls, 1);
     EXPECT_EQ(transfers().DccAcceptPosition, 2048);
     EXPECT_EQ(transfers().DccReply, (std::vector<std::string>{"f", "1", "2048", "bob"}));

@@ -127,7 +127,8 @@ TEST_F(NgircdFlow, SessionKeepsWindowsAndUserListExact) {
     bob.Send("JOIN #flow");
     ASSERT_TRUE(PumpUntil([&] { return Members("#flow").size() == 2; }));
     bob.Send("PRIVMSG #flow :hello \x02world\x02");
-    ASSERT_TRUE(PumpUntil([&] { return Showed("#flow", Tag(SlotOtherText) + "[#flow] <bob> hello \x02world\x02"); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return Showed("#flow", Tag(SlotOtherText) + "[#flow] <bob> hello \x02world\x02"); }));
 
     client().Link().WriteLine("MODE #flow +v bob");
     ASSERT_TRUE(PumpUntil([&] { return Members("#flow") == std::vector<std::string>{"+bob", "@me"}; }));

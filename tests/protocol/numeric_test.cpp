@@ -30,7 +30,8 @@ TEST_F(ProtocolTest, WelcomeOrderOfPluginsNickServPerformAndJoins) {
     settings().Perform = {"/MODE me +i", "//skipped %DELAY%", "/MODE me -w%delay%%DELAY%"};
     Receive(":irc.test 020 me :Please wait");
     EXPECT_EQ(client().Plugins().ReenableCalls(), 1);
-    EXPECT_EQ(t.Sent, (std::vector<std::string>{"NICKSERV IDENTIFY s3cret", "JOIN #a", "MODE me +i", "MODE me -w"}));
+    EXPECT_EQ(t.Sent,
+              (std::vector<std::string>{"NICKSERV IDENTIFY s3cret", "JOIN #a", "MODE me +i", "MODE me -w"}));
     EXPECT_EQ(pauses, (std::vector<int>{500, 500}));
     // Only the first numeric runs them.
     t.Sent.clear();
@@ -98,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RangeCase{":irc.test 001 me :Welcome", SlotCode000, "Welcome"},
                       RangeCase{":irc.test 005 me CHANTYPES=# :are supported", SlotCode000,
                                 "CHANTYPES=# :are supported"},
-                      RangeCase{":irc.test 198 me x", SlotCode000, "x"}, RangeCase{":irc.test 199 me x", -1, "x"},
+                      RangeCase{":irc.test 198 me x", SlotCode000, "x"},
+                      RangeCase{":irc.test 199 me x", -1, "x"},
                       RangeCase{":irc.test 251 me :There are 2 users", SlotCode200, "There are 2 users"},
                       RangeCase{":irc.test 375 me :- motd", SlotCode300, "- motd"},
                       RangeCase{":irc.test 400 me x", -1, "x"},
@@ -135,8 +137,10 @@ TEST_F(ProtocolTest, ChannelListRepliesAndState) {
     Receive(":irc.test 321 me Channel :Users  Name");
     EXPECT_TRUE(state().ChannelListActive);
     EXPECT_EQ(state().ReaderPriority, TReaderPriority::Lowest);
-    EXPECT_EQ(Last().Text, Tag(SlotCode300) +
-                               "* Channel list (point to the channel name and press CTRL+Right Mouse Button to popup menu):");
+    EXPECT_EQ(
+        Last().Text,
+        Tag(SlotCode300) +
+            "* Channel list (point to the channel name and press CTRL+Right Mouse Button to popup menu):");
     Receive(":irc.test 322 me #x 12 :hi");
     EXPECT_EQ(Last().Text, Tag(SlotCode300) + "* #x (12) - hi");
     Receive(":irc.test 322 me #x 12 :");

@@ -17,7 +17,9 @@ struct Shown {
     std::string Window, Text;
     bool operator==(const Shown& o) const { return Window == o.Window && Text == o.Text; }
 };
-inline std::ostream& operator<<(std::ostream& os, const Shown& s) { return os << "(" << s.Window << ", " << s.Text << ")"; }
+inline std::ostream& operator<<(std::ostream& os, const Shown& s) {
+    return os << "(" << s.Window << ", " << s.Text << ")";
+}
 
 class ProtocolTest : public ::testing::Test {
 protected:

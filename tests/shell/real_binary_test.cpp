@@ -11,7 +11,9 @@
 
 namespace {
 
-QString Binary() { return QStringLiteral(QUORVEL_BINARY_DIR "/quorvel"); }
+QString Binary() {
+    return QStringLiteral(QUORVEL_BINARY_DIR "/quorvel");
+}
 
 class RealClient {
 public:

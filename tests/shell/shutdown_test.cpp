@@ -46,8 +46,7 @@ TEST(Shutdown, RunsItsStepsInOrderAndSavesWithOnlyTheServerWindowLeft) {
     f.t.client.Windows().Create("#chan");
     f.t.client.Windows().Create("bob");
     EXPECT_TRUE(f.shell.Shutdown(true));
-    EXPECT_EQ(f.order,
-              (std::vector<std::string>{"quit", "reader", "watch", "save:1", "sound", "plugins"}));
+    EXPECT_EQ(f.order, (std::vector<std::string>{"quit", "reader", "watch", "save:1", "sound", "plugins"}));
     EXPECT_TRUE(f.t.Sent.empty()) << "no PART is sent for the closed tabs";
 }
 
@@ -58,10 +57,10 @@ TEST(Shutdown, QuestionAndQuitFollowTheirSettings) {
         const char* first;
     };
     const Case cases[] = {
-        {false, true, true, true, 0, "reader"},  // disconnected: nothing to ask or quit
-        {true, false, true, true, 0, "quit"},    // no confirmation wanted
-        {true, true, false, true, 1, "close"},   // closed without a QUIT line
-        {true, true, true, false, 0, "quit"},    // SIGTERM: no question, QUIT still sent
+        {false, true, true, true, 0, "reader"}, // disconnected: nothing to ask or quit
+        {true, false, true, true, 0, "quit"},   // no confirmation wanted
+        {true, true, false, true, 1, "close"},  // closed without a QUIT line
+        {true, true, true, false, 0, "quit"},   // SIGTERM: no question, QUIT still sent
     };
     for (const auto& c : cases) {
         ShellFixture f;

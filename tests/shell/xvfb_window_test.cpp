@@ -15,11 +15,11 @@ TEST(Xvfb, MainWindowOpensWithItsTitle) {
     QTemporaryDir home;
     const QString shot = home.filePath("main-window.png");
     // Waits for the window by its title, takes a screenshot, then asks the client to close.
-    const QString script = QStringLiteral(
-        "\"$0\" & pid=$!; "
-        "for i in $(seq 50); do xdotool search --name 'Quorvel v3.97' >/dev/null 2>&1 && break; sleep 0.2; done; "
-        "xdotool search --name 'Quorvel v3.97' || { kill $pid; exit 3; }; "
-        "import -window root \"$1\"; kill -TERM $pid; wait $pid");
+    const QString script = QStringLiteral("\"$0\" & pid=$!; "
+                                          "for i in $(seq 50); do xdotool search --name 'Quorvel v3.97' "
+                                          ">/dev/null 2>&1 && break; sleep 0.2; done; "
+                                          "xdotool search --name 'Quorvel v3.97' || { kill $pid; exit 3; }; "
+                                          "import -window root \"$1\"; kill -TERM $pid; wait $pid");
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QUORVEL_HOME", home.path());

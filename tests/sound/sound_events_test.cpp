@@ -5,7 +5,9 @@
 #include <QFileInfo>
 
 namespace {
-std::string Abs(const std::string& path) { return QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString(); }
+std::string Abs(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
+}
 } // namespace
 
 TEST_F(SoundTest, EventPlaysItsFileAndTheEndReleasesIt) {

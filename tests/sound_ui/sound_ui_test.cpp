@@ -1,8 +1,8 @@
 // "Enable Sound" and "Sound Setup" in the real main window, over SDL's disk audio driver.
 #include "app/client.h"
+#include "app/ui/about_box.h"
 #include "app/ui/main_window.h"
 #include "config/ui/options_dialog.h"
-#include "app/ui/about_box.h"
 #include "notify/sound_events.h"
 #include "notify/ui/sound_ui.h"
 
@@ -21,12 +21,12 @@
 namespace {
 struct Form {
     QTemporaryDir home;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TMainWindow> form;
     explicit Form(const char* driver) {
         qputenv("QUORVEL_HOME", home.path().toUtf8());
         qputenv("SDL_AUDIODRIVER", driver);
         qputenv("SDL_DISKAUDIOFILE", (home.path() + "/out.raw").toUtf8());
-        form = std::make_unique<TForm1>();
+        form = std::make_unique<TMainWindow>();
     }
     ~Form() {
         form.reset();
@@ -83,7 +83,7 @@ TEST(SoundUi, AboutBoxPlaysTheTuneAndKeepsEventSoundsOff) {
     ASSERT_EQ(QProcess::execute("sox", {"-q", "-n", "-r", "44100", wav, "synth", "0.3", "sine", "440"}), 0);
     s.SoundFiles[SndJoin] = wav.toStdString();
 
-    TForm4 box(f.form.get());
+    TAboutBox box(f.form.get());
     bool openedWithTune = false, eventSilent = false, clickStopped = false, clickRestarted = false;
     QTimer::singleShot(0, &box, [&] {
         openedWithTune = sounds.TunePlaying() && sounds.Playing() && !s.EnableSound;
@@ -114,7 +114,7 @@ TEST(SoundUi, OptionsDialogPlayButtonReturnsWhenTheSoundEnds) {
     ASSERT_EQ(QProcess::execute("sox", {"-q", "-n", "-r", "44100", wav, "synth", "0.2", "sine", "440"}), 0);
     s.SoundFiles[0] = wav.toStdString();
     s.EnableSound = false; // the test button plays regardless
-    TForm12 dialog(*f.form, TOptionsPage::Sounds);
+    TOptionsDialog dialog(*f.form, TOptionsPage::Sounds);
     dialog.show();
     auto* play = dialog.findChild<QToolButton*>("BitBtn9");
     auto* stop = dialog.findChild<QToolButton*>("BitBtn12");

@@ -13,8 +13,9 @@ using TLanguageSections = std::map<std::string, std::map<std::string, std::strin
 // The section sizes of a complete file.
 inline const std::map<std::string, int>& LanguageSectionSizes() {
     static const std::map<std::string, int> sizes = {
-        {"Main", 73}, {"NamePopup", 23}, {"ChannelPopup", 5}, {"Text", 16},      {"Hints", 30},   {"Cmd", 22},
-        {"Options", 115}, {"Multiline", 11}, {"Colors", 3},   {"SendReceive", 17}, {"Other", 3}};
+        {"Main", 73},  {"NamePopup", 23},   {"ChannelPopup", 5}, {"Text", 16},
+        {"Hints", 30}, {"Cmd", 22},         {"Options", 115},    {"Multiline", 11},
+        {"Colors", 3}, {"SendReceive", 17}, {"Other", 3}};
     return sizes;
 }
 

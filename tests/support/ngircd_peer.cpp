@@ -3,14 +3,15 @@
 #include "peer_process.h"
 
 #include <fstream>
-#include <vector>
 #include <sstream>
 #include <sys/stat.h>
+#include <vector>
 
 bool MakeTestCertificates(const std::string& dir, const std::string& subjectAltName) {
     const std::string log = dir + "/openssl.log";
     // EC keys: made in milliseconds, unlike RSA.
-    const std::vector<std::string> ec = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+    const std::vector<std::string> ec = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                         "-nodes"};
     std::vector<std::string> ca = {"openssl", "req", "-x509"};
     ca.insert(ca.end(), ec.begin(), ec.end());
     ca.insert(ca.end(), {"-keyout", dir + "/ca.key", "-out", dir + "/ca.pem", "-days", "2", "-subj",
@@ -19,14 +20,14 @@ bool MakeTestCertificates(const std::string& dir, const std::string& subjectAltN
         return false;
     std::vector<std::string> csr = {"openssl", "req"};
     csr.insert(csr.end(), ec.begin(), ec.end());
-    csr.insert(csr.end(),
-               {"-keyout", dir + "/server.key", "-out", dir + "/server.csr", "-subj", "/CN=Quorvel test server"});
+    csr.insert(csr.end(), {"-keyout", dir + "/server.key", "-out", dir + "/server.csr", "-subj",
+                           "/CN=Quorvel test server"});
     if (!RunCommand(csr, log))
         return false;
     WriteTextFile(dir + "/ext.cnf", "subjectAltName=" + subjectAltName + "\n");
     if (!RunCommand({"openssl", "x509", "-req", "-in", dir + "/server.csr", "-CA", dir + "/ca.pem", "-CAkey",
-                     dir + "/ca.key", "-CAcreateserial", "-out", dir + "/server.pem", "-days", "2", "-extfile",
-                     dir + "/ext.cnf"},
+                     dir + "/ca.key", "-CAcreateserial", "-out", dir + "/server.pem", "-days", "2",
+                     "-extfile", dir + "/ext.cnf"},
                     log))
         return false;
     for (auto f : {"/ca.pem", "/server.pem", "/server.key"})
@@ -61,12 +62,19 @@ bool NgircdPeer::Start(const NgircdOptions& options) {
     mkdir(run.c_str(), 0777);
     chmod(run.c_str(), 0777);
     std::string conf = "[Global]\n"
-                       "Name = " + std::string(kServerName) + "\n"
+                       "Name = " +
+                       std::string(kServerName) +
+                       "\n"
                        "Info = Quorvel test server\n"
                        "Listen = 127.0.0.1\n"
-                       "Ports = " + std::to_string(m_options.Port) + "\n"
-                       "PidFile = " + run + "/ngircd.pid\n"
-                       "MotdPhrase = " + m_options.Motd + "\n";
+                       "Ports = " +
+                       std::to_string(m_options.Port) +
+                       "\n"
+                       "PidFile = " +
+                       run +
+                       "/ngircd.pid\n"
+                       "MotdPhrase = " +
+                       m_options.Motd + "\n";
     if (!m_options.Password.empty())
         conf += "Password = " + m_options.Password + "\n";
     conf += "[Limits]\nMaxPenaltyTime = 0\nMaxNickLength = 30\nPingTimeout = 120\n"

@@ -11,8 +11,8 @@ bool MakeTestCertificates(const std::string& dir, const std::string& subjectAltN
 struct NgircdOptions {
     bool Tls = false;
     std::string SubjectAltName = "DNS:localhost,IP:127.0.0.1";
-    std::string Password;  // server password (PASS) when not empty
-    int Port = 0;          // 0: pick a free one
+    std::string Password; // server password (PASS) when not empty
+    int Port = 0;         // 0: pick a free one
     int TlsPort = 0;
     std::string Motd = "Welcome to the Quorvel test server";
 };

@@ -16,7 +16,9 @@ int Left(Clock::time_point deadline) {
 }
 } // namespace
 
-ScriptConnection::~ScriptConnection() { Close(); }
+ScriptConnection::~ScriptConnection() {
+    Close();
+}
 
 bool ScriptConnection::Send(const std::string& bytes) {
     size_t done = 0;

@@ -27,7 +27,9 @@ public:
         int i = client.Windows().Find(window);
         return i < 0 ? nullptr : static_cast<MemoryOutputView*>(client.Windows().At(i).OutputView.get());
     }
-    MemoryOutputView* ServerView() { return static_cast<MemoryOutputView*>(client.Windows().At(0).OutputView.get()); }
+    MemoryOutputView* ServerView() {
+        return static_cast<MemoryOutputView*>(client.Windows().At(0).OutputView.get());
+    }
 
     FakeHost host;
     TClient client;

@@ -8,12 +8,15 @@ TEST(DccFormat, OfferLinesForAFileWithABlank) {
     EXPECT_EQ(OfferNoticeLine("bob", name, "192.168.0.5", "1717", 1000),
               "NOTICE bob :DCC SEND FILE=my_file.txt HOST=192.168.0.5:1717 SIZE=1000");
     EXPECT_EQ(OfferLine("bob", name, AddressToNumber("192.168.0.5"), "1717", 1000),
-              "PRIVMSG bob :\x01" "DCC SEND my_file.txt 3232235525 1717 1000\x01");
+              "PRIVMSG bob :\x01"
+              "DCC SEND my_file.txt 3232235525 1717 1000\x01");
 }
 
 TEST(DccFormat, ResumeAndAcceptLines) {
-    EXPECT_EQ(ResumeLine("alice", "a.zip", "1717", 3000), "PRIVMSG alice :\x01" "DCC RESUME a.zip 1717 3000\x01");
-    EXPECT_EQ(AcceptLine("bob", "a.zip", "1717", "3000"), "PRIVMSG bob :\x01" "DCC ACCEPT a.zip 1717 3000\x01");
+    EXPECT_EQ(ResumeLine("alice", "a.zip", "1717", 3000), "PRIVMSG alice :\x01"
+                                                          "DCC RESUME a.zip 1717 3000\x01");
+    EXPECT_EQ(AcceptLine("bob", "a.zip", "1717", "3000"), "PRIVMSG bob :\x01"
+                                                          "DCC ACCEPT a.zip 1717 3000\x01");
 }
 
 TEST(DccFormat, AddressNumbers) {
@@ -21,9 +24,17 @@ TEST(DccFormat, AddressNumbers) {
         const char* dotted;
         const char* number;
     } cases[] = {
-        {"200.1.1.1", "3355508993"}, {"192.168.0.5", "3232235525"}, {"127.0.0.1", "2130706433"},
-        {"0.0.0.0", "0"},           {"255.255.255.255", "4294967295"},
-        {"256.1.1.1", ""},          {"1.2.3", ""}, {"1.2.3.4.5", ""}, {"a.b.c.d", ""}, {"", ""}, {"1..2.3", ""},
+        {"200.1.1.1", "3355508993"},
+        {"192.168.0.5", "3232235525"},
+        {"127.0.0.1", "2130706433"},
+        {"0.0.0.0", "0"},
+        {"255.255.255.255", "4294967295"},
+        {"256.1.1.1", ""},
+        {"1.2.3", ""},
+        {"1.2.3.4.5", ""},
+        {"a.b.c.d", ""},
+        {"", ""},
+        {"1..2.3", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AddressToNumber(c.dotted), c.number) << c.dotted;
@@ -54,8 +65,16 @@ TEST(DccFormat, ReceivedNamesKeepOnlyTheLastComponent) {
         const char* offered;
         const char* saved;
     } cases[] = {
-        {"..\\..\\x.exe", "x.exe"}, {"../../x.exe", "x.exe"}, {"/etc/passwd", "passwd"}, {"C:x.exe", "x.exe"},
-        {"C:\\Windows\\x.dll", "x.dll"}, {"a.zip", "a.zip"}, {"..", ""}, {".", ""}, {"dir/", ""}, {"..\\..", ""},
+        {"..\\..\\x.exe", "x.exe"},
+        {"../../x.exe", "x.exe"},
+        {"/etc/passwd", "passwd"},
+        {"C:x.exe", "x.exe"},
+        {"C:\\Windows\\x.dll", "x.dll"},
+        {"a.zip", "a.zip"},
+        {"..", ""},
+        {".", ""},
+        {"dir/", ""},
+        {"..\\..", ""},
         {"a/..", ""},
     };
     for (const auto& c : cases)

@@ -1,7 +1,7 @@
 #include "irc_peers.h"
 
-#include "config/text_util.h"
 #include "support/dcc_peers.h"
+#include "text/text_util.h"
 #include "transfer/transfers.h"
 
 #include <QCoreApplication>
@@ -37,13 +37,14 @@ bool TIrssiPeer::Start(int port, const std::string& nick) {
     QFile startup(m_dir.filePath("startup"));
     if (!startup.open(QIODevice::WriteOnly))
         return false;
-    startup.write(QString("/set dcc_own_ip 127.0.0.1\n/set dcc_autoget on\n/set dcc_autoresume on\n"
-                          "/set dcc_download_path %1\n/set nick %2\n/set cmd_queue_speed 0\n/set cmds_max_at_once 100\n"
-                          "/network add -nick %2 -autosendcmd \"/join #t\" net\n"
-                          "/server add -auto -network net 127.0.0.1 %3\n")
-                      .arg(DownloadDir(), n)
-                      .arg(port)
-                      .toUtf8());
+    startup.write(
+        QString("/set dcc_own_ip 127.0.0.1\n/set dcc_autoget on\n/set dcc_autoresume on\n"
+                "/set dcc_download_path %1\n/set nick %2\n/set cmd_queue_speed 0\n/set cmds_max_at_once 100\n"
+                "/network add -nick %2 -autosendcmd \"/join #t\" net\n"
+                "/server add -auto -network net 127.0.0.1 %3\n")
+            .arg(DownloadDir(), n)
+            .arg(port)
+            .toUtf8());
     startup.close();
     Tmux({"new-session", "-d", "-x", "200", "-y", "50", "irssi --home=" + m_dir.path()});
     m_panePid = Tmux({"display-message", "-p", "#{pane_pid}"}).trimmed().toLongLong();
@@ -65,7 +66,9 @@ void TIrssiPeer::Command(const QString& line) {
     Tmux({"send-keys", "Enter"});
 }
 
-QString TIrssiPeer::Screen() const { return Tmux({"capture-pane", "-p", "-S", "-200"}); }
+QString TIrssiPeer::Screen() const {
+    return Tmux({"capture-pane", "-p", "-S", "-200"});
+}
 
 bool TIrcBridge::Connect(int port, const std::string& nick) {
     m_socket.connectToHost("127.0.0.1", static_cast<quint16>(port));
@@ -80,7 +83,9 @@ bool TIrcBridge::Connect(int port, const std::string& nick) {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
             Lines.push_back(line);
-            if (qEnvironmentVariableIsSet("DCC_DEBUG")) fprintf(stderr, "%lld %s\n", (long long)QDateTime::currentMSecsSinceEpoch() % 100000, line.c_str());
+            if (qEnvironmentVariableIsSet("DCC_DEBUG"))
+                fprintf(stderr, "%lld %s\n", (long long)QDateTime::currentMSecsSinceEpoch() % 100000,
+                        line.c_str());
             Handle(line);
         }
     });
@@ -140,7 +145,10 @@ void TIrcBridge::Handle(const std::string& line) {
         f.push_back(nick);
         return f;
     };
-    if (text.rfind("\x01" "DCC SEND ", 0) == 0 && !m_transfers.DccWindowOpen()) {
+    if (text.rfind("\x01"
+                   "DCC SEND ",
+                   0) == 0 &&
+        !m_transfers.DccWindowOpen()) {
         auto f = fieldsAfter(10);
         if (f.size() >= 2) {
             long long a = std::atoll(f[1].c_str());
@@ -149,13 +157,19 @@ void TIrcBridge::Handle(const std::string& line) {
         }
         m_transfers.DccOffer = f;
         m_transfers.OpenReceiveWindow();
-    } else if (text.rfind("\x01" "DCC RESUME ", 0) == 0 && m_transfers.SendWindowExists()) {
+    } else if (text.rfind("\x01"
+                          "DCC RESUME ",
+                          0) == 0 &&
+               m_transfers.SendWindowExists()) {
         auto f = fieldsAfter(12);
         m_transfers.DccReply = f;
         if (f.size() >= 3)
             m_transfers.DccResumePosition = std::atoll(f[2].c_str());
         m_transfers.AcceptResume();
-    } else if (text.rfind("\x01" "DCC ACCEPT ", 0) == 0 && m_transfers.ReceiveWindowExists()) {
+    } else if (text.rfind("\x01"
+                          "DCC ACCEPT ",
+                          0) == 0 &&
+               m_transfers.ReceiveWindowExists()) {
         auto f = fieldsAfter(12);
         m_transfers.DccReply = f;
         if (f.size() >= 3)

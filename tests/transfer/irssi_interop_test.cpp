@@ -1,8 +1,8 @@
 // DCC with a real irssi through a local ngircd: files both ways, fresh and resumed, compared byte
 // for byte.
 #include "irc_peers.h"
-#include "support/ngircd_peer.h"
 #include "support/dcc_peers.h"
+#include "support/ngircd_peer.h"
 #include "support/test_client.h"
 #include "transfer/receive_window.h"
 #include "transfer/send_window.h"
@@ -183,8 +183,8 @@ TEST_F(IrssiDcc, WeResumeWithAutoGetAfterCancellingTheReceive) {
     ASSERT_TRUE(WriteFile(path, data));
     const QString local = home.filePath("interrupted_get.bin");
     irssi->Command("/dcc send quorvel " + path);
-    ASSERT_TRUE(WaitFor([&] { return tr().ReceiveWindow() && tr().ReceiveWindow()->BytesReceived >= 1000000; },
-                        20000))
+    ASSERT_TRUE(WaitFor(
+        [&] { return tr().ReceiveWindow() && tr().ReceiveWindow()->BytesReceived >= 1000000; }, 20000))
         << irssi->Screen().toStdString();
     tr().ReceiveWindow()->Close(true);
     ASSERT_FALSE(tr().ReceiveWindowExists());

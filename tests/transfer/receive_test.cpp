@@ -45,7 +45,8 @@ protected:
 
 // Sends the pieces, each after the acknowledgement of the one before, and records what came back.
 struct TPacedSender {
-    TPacedSender(std::vector<int> p, QByteArray d, int from = 0) : pieces(std::move(p)), data(std::move(d)), offset(from) {}
+    TPacedSender(std::vector<int> p, QByteArray d, int from = 0)
+        : pieces(std::move(p)), data(std::move(d)), offset(from) {}
     std::vector<int> pieces;
     QByteArray data;
     int offset = 0;
@@ -108,7 +109,9 @@ TEST_F(ReceiveTest, AutoGetResumesAPartialFileAfterTheAcceptance) {
     TScriptedSender sender([&](int fd) { script(fd); });
     Offer("a.zip", sender.Port());
     ASSERT_EQ(t.Sent.size(), 1u);
-    EXPECT_EQ(t.Sent[0], "PRIVMSG alice :\x01" "DCC RESUME a.zip " + std::to_string(sender.Port()) + " 3000\x01");
+    EXPECT_EQ(t.Sent[0], "PRIVMSG alice :\x01"
+                         "DCC RESUME a.zip " +
+                             std::to_string(sender.Port()) + " 3000\x01");
     Spin(100);
     EXPECT_EQ(sender.Accepted, 0); // no connection before the acceptance
     tr().DccReply = {"a.zip", std::to_string(sender.Port()), "3000", "alice"};
@@ -132,8 +135,8 @@ TEST_F(ReceiveTest, AcceptancesThatAreRefused) {
         std::vector<std::string> reply;
         int64_t position;
     } cases[] = {
-        {{"a.zip", p, "3001", "alice"}, 3001},                     // would leave a hole
-        {{"a.zip", p, "3000", "mallory"}, 3000},                   // not the sender of the offer
+        {{"a.zip", p, "3001", "alice"}, 3001},                                 // would leave a hole
+        {{"a.zip", p, "3000", "mallory"}, 3000},                               // not the sender of the offer
         {{"a.zip", std::to_string(sender.Port() + 1), "3000", "alice"}, 3000}, // another port
     };
     for (const auto& c : cases) {
@@ -161,7 +164,8 @@ TEST_F(ReceiveTest, HostileNamesStayInTheHomeDirectory) {
     struct Case {
         const char* offered;
         const char* saved;
-    } cases[] = {{"..\\..\\x.exe", "x.exe"}, {"../../y.exe", "y.exe"}, {"/tmp/z.sh", "z.sh"}, {"C:w.bat", "w.bat"}};
+    } cases[] = {
+        {"..\\..\\x.exe", "x.exe"}, {"../../y.exe", "y.exe"}, {"/tmp/z.sh", "z.sh"}, {"C:w.bat", "w.bat"}};
     QDir parent(home.path());
     parent.cdUp();
     for (const auto& c : cases) {
@@ -288,14 +292,13 @@ TEST_F(ReceiveTest, SaveDialogQuestions) {
         TAnswer answer;
         bool resumeSent, connects, windowStays;
     } cases[] = {
-        {3000, TAnswer::Yes, true, false, true},
-        {3000, TAnswer::No, false, true, true},
-        {3000, TAnswer::Cancel, false, false, false},
-        {5000, TAnswer::Yes, false, true, true},
+        {3000, TAnswer::Yes, true, false, true},      {3000, TAnswer::No, false, true, true},
+        {3000, TAnswer::Cancel, false, false, false}, {5000, TAnswer::Yes, false, true, true},
         {6000, TAnswer::No, false, false, false},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(WriteFile(target, data.left(c.localSize) + QByteArray(std::max(0, c.localSize - 5000), 'x')));
+        ASSERT_TRUE(
+            WriteFile(target, data.left(c.localSize) + QByteArray(std::max(0, c.localSize - 5000), 'x')));
         t.Sent.clear();
         t.host.Questions.clear();
         t.host.Answers = {c.answer};
@@ -304,12 +307,14 @@ TEST_F(ReceiveTest, SaveDialogQuestions) {
         Offer("offered.bin", sender.Port());
         ASSERT_EQ(t.host.Questions.size(), 1u);
         EXPECT_EQ(t.host.Questions[0].Caption, "Quorvel");
-        EXPECT_EQ(t.host.Questions[0].Text,
-                  c.localSize < 5000 ? "Resume transfer (YES) or overwrite file (NO)?" : "Overwrite this file?");
+        EXPECT_EQ(t.host.Questions[0].Text, c.localSize < 5000
+                                                ? "Resume transfer (YES) or overwrite file (NO)?"
+                                                : "Overwrite this file?");
         EXPECT_EQ(!t.Sent.empty(), c.resumeSent) << c.localSize;
         if (c.resumeSent) {
-            EXPECT_EQ(t.Sent[0],
-                      "PRIVMSG alice :\x01" "DCC RESUME dlg.bin " + std::to_string(sender.Port()) + " 3000\x01");
+            EXPECT_EQ(t.Sent[0], "PRIVMSG alice :\x01"
+                                 "DCC RESUME dlg.bin " +
+                                     std::to_string(sender.Port()) + " 3000\x01");
         }
         Spin(30);
         EXPECT_EQ(sender.Accepted.load() == 1, c.connects) << c.localSize;

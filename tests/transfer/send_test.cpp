@@ -55,7 +55,9 @@ TEST_F(SendTest, OffersTheFileWithNoticeThenCtcp) {
     ASSERT_EQ(t.Sent.size(), 2u);
     const std::string p = std::to_string(port);
     EXPECT_EQ(t.Sent[0], "NOTICE bob :DCC SEND FILE=my_file.txt HOST=127.0.0.1:" + p + " SIZE=5000");
-    EXPECT_EQ(t.Sent[1], "PRIVMSG bob :\x01" "DCC SEND my_file.txt 2130706433 " + p + " 5000\x01");
+    EXPECT_EQ(t.Sent[1], "PRIVMSG bob :\x01"
+                         "DCC SEND my_file.txt 2130706433 " +
+                             p + " 5000\x01");
     EXPECT_FALSE(w.ControlsEnabled);
     EXPECT_TRUE(w.Listening());
 }
@@ -71,12 +73,18 @@ TEST_F(SendTest, BlocksGoOutOnePerAcknowledgementAndTheConnectionClosesAtTheSize
     EXPECT_FALSE(Readable(fd, 0));
     WriteAllTo(fd, Ack(2048));
     std::string second;
-    EXPECT_TRUE(WaitFor([&] { second += ReadExactly(fd, 2048 - second.size(), 5); return second.size() == 2048; }));
+    EXPECT_TRUE(WaitFor([&] {
+        second += ReadExactly(fd, 2048 - second.size(), 5);
+        return second.size() == 2048;
+    }));
     WaitFor([] { return false; }, 100);
     EXPECT_FALSE(Readable(fd, 0));
     WriteAllTo(fd, Ack(4096));
     std::string third;
-    EXPECT_TRUE(WaitFor([&] { third += ReadExactly(fd, 904 - third.size(), 5); return third.size() == 904; }));
+    EXPECT_TRUE(WaitFor([&] {
+        third += ReadExactly(fd, 904 - third.size(), 5);
+        return third.size() == 904;
+    }));
     // Closed without waiting for the last acknowledgement.
     EXPECT_TRUE(WaitFor([&] { return ClosedWithin(fd, 5); }));
     ::close(fd);
@@ -97,7 +105,9 @@ TEST_F(SendTest, ResumeFrom3000AnswersWithAcceptanceAndSendsTheRestAsOneBlock) {
     tr().DccResumePosition = 3000;
     tr().AcceptResume();
     ASSERT_EQ(t.Sent.size(), 1u);
-    EXPECT_EQ(t.Sent[0], "PRIVMSG bob :\x01" "DCC ACCEPT my_file.txt " + std::to_string(port) + " 3000\x01");
+    EXPECT_EQ(t.Sent[0], "PRIVMSG bob :\x01"
+                         "DCC ACCEPT my_file.txt " +
+                             std::to_string(port) + " 3000\x01");
     EXPECT_EQ(tr().TransferPercent, 60);
     EXPECT_EQ(w.Progress, 60);
     int fd = ConnectLoopback(port);
@@ -115,9 +125,9 @@ TEST_F(SendTest, ResumeRequestsThatMustNotBeAnswered) {
         std::string position, nick;
         bool portMatches;
     } cases[] = {
-        {"5001", "bob", true},    // beyond the end of the file
+        {"5001", "bob", true},     // beyond the end of the file
         {"3000", "mallory", true}, // not the nickname the file is offered to
-        {"3000", "bob", false},   // not the port of the offer
+        {"3000", "bob", false},    // not the port of the offer
     };
     TSendWindow& w = Offer();
     for (const auto& c : cases) {

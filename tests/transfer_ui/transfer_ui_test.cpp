@@ -29,7 +29,7 @@ class TransferUiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         qputenv("QUORVEL_HOME", home.path().toLocal8Bit());
-        form = std::make_unique<TForm1>();
+        form = std::make_unique<TMainWindow>();
         form->show();
         TClient& c = form->Client();
         c.State().Connected = true;
@@ -47,13 +47,13 @@ protected:
     TTransfers& tr() { return form->Client().Transfers(); }
     QAction* SendAction() { return form->findChild<QAction*>("DCCSendFile1"); }
     void DoubleClick(QWidget* w) {
-        QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(w, &e);
     }
 
     QTemporaryDir home;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TMainWindow> form;
     std::vector<std::string> sent;
 };
 
@@ -66,7 +66,7 @@ TEST(TransferPanel, BarAndTextAreCombinedByExclusiveOr) {
     EXPECT_EQ(navy, QColor(0, 0, 0x80));
     QImage bar = ComposeTransferPanel(empty, navy, 50, QString(), QFont(), Qt::black);
     EXPECT_EQ(QColor(bar.pixel(10, 10)), navy);
-    EXPECT_EQ(QColor(bar.pixel(96, 10)), navy);  // (200 - 3) * 50 / 100 = 98 pixels
+    EXPECT_EQ(QColor(bar.pixel(96, 10)), navy); // (200 - 3) * 50 / 100 = 98 pixels
     EXPECT_EQ(QColor(bar.pixel(150, 10)), QColor(Qt::white));
     QImage both = ComposeTransferPanel(empty, navy, 50, "WWWWWWWWWWWWWWWWWWWWWWWWWWWW", QFont(), Qt::black);
     bool textOnBar = false, textBeside = false;
@@ -84,7 +84,7 @@ TEST_F(TransferUiTest, SendWindowFromTheMenuHidesWhileRunningAndComesBackByDoubl
     ASSERT_TRUE(SendAction());
     EXPECT_EQ(SendAction()->shortcut(), QKeySequence(Qt::ALT | Qt::Key_D));
     SendAction()->trigger();
-    auto* f = form->findChild<TForm10*>();
+    auto* f = form->findChild<TSendFileDialog*>();
     ASSERT_TRUE(f);
     EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(f->PortEdit()->text(), "1717");
@@ -101,7 +101,8 @@ TEST_F(TransferUiTest, SendWindowFromTheMenuHidesWhileRunningAndComesBackByDoubl
     f->PortEdit()->setText(QString::number(port));
     f->SendButton()->click();
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_NE(sent[1].find("DCC SEND doc.txt 2130706433 " + std::to_string(port) + " 10000"), std::string::npos);
+    EXPECT_NE(sent[1].find("DCC SEND doc.txt 2130706433 " + std::to_string(port) + " 10000"),
+              std::string::npos);
     EXPECT_FALSE(f->SendButton()->isEnabled());
     EXPECT_TRUE(f->CancelButton()->isEnabled());
 
@@ -115,7 +116,8 @@ TEST_F(TransferUiTest, SendWindowFromTheMenuHidesWhileRunningAndComesBackByDoubl
     EXPECT_TRUE(tr().SendWindowHidden);
     QLabel* panel = form->StatusPanel(3);
     QImage shot = panel->grab().toImage();
-    EXPECT_EQ(QColor(shot.pixel(1, shot.height() - 2)), ColorFromSetting(form->Client().Settings().ProgressColor));
+    EXPECT_EQ(QColor(shot.pixel(1, shot.height() - 2)),
+              ColorFromSetting(form->Client().Settings().ProgressColor));
 
     DoubleClick(panel);
     EXPECT_TRUE(f->isVisible());
@@ -124,14 +126,14 @@ TEST_F(TransferUiTest, SendWindowFromTheMenuHidesWhileRunningAndComesBackByDoubl
     f->CancelButton()->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(tr().SendWindowExists());
-    EXPECT_EQ(form->findChild<TForm10*>(), nullptr);
+    EXPECT_EQ(form->findChild<TSendFileDialog*>(), nullptr);
     EXPECT_TRUE(ClosedWithin(fd, 2000));
     ::close(fd);
 }
 
 TEST_F(TransferUiTest, EscAndCloseBeforeSendingKeepTheWindow) {
     SendAction()->trigger();
-    auto* f = form->findChild<TForm10*>();
+    auto* f = form->findChild<TSendFileDialog*>();
     ASSERT_TRUE(f);
     f->close();
     EXPECT_TRUE(f->isVisible());
@@ -151,7 +153,7 @@ TEST_F(TransferUiTest, ReceiveWindowShowsTheTransferAndHidesWhileRunning) {
     });
     tr().DccOffer = {"film.bin", "2130706433", std::to_string(sender.Port()), "4000", "alice"};
     tr().OpenReceiveWindow();
-    auto* f = form->findChild<TForm11*>();
+    auto* f = form->findChild<TReceiveFileDialog*>();
     ASSERT_TRUE(f);
     EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(f->SenderLabel()->text(), "Sender: alice (127.0.0.1)");
@@ -165,7 +167,7 @@ TEST_F(TransferUiTest, ReceiveWindowShowsTheTransferAndHidesWhileRunning) {
     f->CancelButton()->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(tr().ReceiveWindowExists());
-    EXPECT_EQ(form->findChild<TForm11*>(), nullptr);
+    EXPECT_EQ(form->findChild<TReceiveFileDialog*>(), nullptr);
     release = true;
     EXPECT_EQ(ReadFile(home.filePath("film.bin")), data.left(1000));
 }

@@ -42,9 +42,12 @@ TEST(FontStyleFromText, ReadsEachLetterAtItsPlace) {
         const char* text;
         TFontStyle style;
     } cases[] = {
-        {"[B...]", {true, false, false, false}}, {"[BIUS]", {true, true, true, true}},
-        {"[....]", {}},                          {"[.U..]", {}}, // a letter off its place counts as off
-        {"", {}},                                {"[B", {true, false, false, false}},
+        {"[B...]", {true, false, false, false}},
+        {"[BIUS]", {true, true, true, true}},
+        {"[....]", {}},
+        {"[.U..]", {}}, // a letter off its place counts as off
+        {"", {}},
+        {"[B", {true, false, false, false}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FontStyleFromText(c.text), c.style) << c.text;
@@ -250,7 +253,8 @@ TEST(Pause1Click, AsksAndLeavesOnlyTheServerWindowWithoutPart) {
     EXPECT_EQ(x.t.host.Questions[0].Kind, TQuestionKind::YesNo);
 
     std::vector<bool> changes;
-    QObject::connect(&x.Mgr(), &TWindowManager::MultipageModeChanged, [&](bool on) { changes.push_back(on); });
+    QObject::connect(&x.Mgr(), &TWindowManager::MultipageModeChanged,
+                     [&](bool on) { changes.push_back(on); });
     x.t.host.Answers = {TAnswer::Yes, TAnswer::Yes};
     x.Mgr().Pause1Click();
     EXPECT_FALSE(x.t.client.Settings().Tabbed);

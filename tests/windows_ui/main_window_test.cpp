@@ -12,7 +12,7 @@ TEST(MainWindow, HasTheTabRowAndTheMultipageItem) {
     QTemporaryDir home;
     qputenv("QUORVEL_HOME", home.path().toUtf8());
     {
-        TForm1 form;
+        TMainWindow form;
         auto* tabs = form.findChild<TTabsView*>();
         ASSERT_NE(tabs, nullptr);
         EXPECT_EQ(tabs->TabBar()->count(), 1);

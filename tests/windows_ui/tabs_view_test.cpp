@@ -16,7 +16,9 @@
 
 namespace {
 
-QPoint TabCenter(QTabBar* bar, int i) { return bar->tabRect(i).center(); }
+QPoint TabCenter(QTabBar* bar, int i) {
+    return bar->tabRect(i).center();
+}
 
 // Press on tab `from`, move in small steps to tab `to`, release there.
 void DragTab(QTabBar* bar, int from, int to) {

@@ -3,12 +3,12 @@
 // Memo2, over a host whose questions are answered from a script.
 #include "app/client.h"
 #include "app/host.h"
-#include "config/text_codec.h"
 #include "display/log_files.h"
 #include "display/ui/rich_output_view.h"
 #include "display/ui/tabs_view.h"
 #include "display/window_manager.h"
 #include "protocol/server_link.h"
+#include "text/text_codec.h"
 
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -22,7 +22,7 @@
 
 class UiHost : public IHost {
 public:
-    std::unique_ptr<IOutputView> CreateOutputView() override { return std::make_unique<TMyRichEdit>(); }
+    std::unique_ptr<IOutputView> CreateOutputView() override { return std::make_unique<TRichOutputView>(); }
     std::string InputLineText() const override { return FromQt(Input->toPlainText()); }
     void SetInputLineText(const std::string& text) override { Input->setPlainText(ToQt(text)); }
     void FocusInputLine() override { Input->setFocus(); }

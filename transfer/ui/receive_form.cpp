@@ -1,7 +1,7 @@
 #include "transfer/ui/receive_form.h"
 
 #include "app/client.h"
-#include "config/text_codec.h"
+#include "text/text_codec.h"
 #include "transfer/receive_window.h"
 
 #include <QCloseEvent>
@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TForm11::TForm11(TReceiveWindow& model, TClient& client, QWidget* parent)
+TReceiveFileDialog::TReceiveFileDialog(TReceiveWindow& model, TClient& client, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_model(&model) {
     setObjectName("Form11");
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -60,7 +60,7 @@ TForm11::TForm11(TReceiveWindow& model, TClient& client, QWidget* parent)
     Refresh();
 }
 
-TForm11::~TForm11() {
+TReceiveFileDialog::~TReceiveFileDialog() {
     if (m_model) {
         m_model->OnChanged = nullptr;
         m_model->OnVisible = nullptr;
@@ -68,7 +68,7 @@ TForm11::~TForm11() {
     }
 }
 
-void TForm11::Refresh() {
+void TReceiveFileDialog::Refresh() {
     if (!m_model)
         return;
     if (!m_model->SenderLabel.empty())
@@ -81,12 +81,12 @@ void TForm11::Refresh() {
     m_status->setText(ToQt(m_model->Status));
 }
 
-void TForm11::reject() {
+void TReceiveFileDialog::reject() {
     if (m_model)
         m_model->Close(false);
 }
 
-void TForm11::closeEvent(QCloseEvent* e) {
+void TReceiveFileDialog::closeEvent(QCloseEvent* e) {
     e->ignore();
     if (m_model)
         m_model->Close(false);

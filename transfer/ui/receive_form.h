@@ -1,5 +1,5 @@
 #pragma once
-// TForm11 "Receive file": the widget over TReceiveWindow.
+// TReceiveFileDialog "Receive file": the widget over TReceiveWindow.
 #include <QDialog>
 
 class QLabel;
@@ -8,11 +8,11 @@ class QPushButton;
 class TClient;
 class TReceiveWindow;
 
-class TForm11 : public QDialog {
+class TReceiveFileDialog : public QDialog {
     Q_OBJECT
 public:
-    TForm11(TReceiveWindow& model, TClient& client, QWidget* parent);
-    ~TForm11() override;
+    TReceiveFileDialog(TReceiveWindow& model, TClient& client, QWidget* parent);
+    ~TReceiveFileDialog() override;
 
     QLabel* SenderLabel() const { return m_sender; }
     QLabel* FileLabel() const { return m_file; }

@@ -1,7 +1,7 @@
 #include "transfer/ui/send_form.h"
 
 #include "app/client.h"
-#include "config/text_codec.h"
+#include "text/text_codec.h"
 #include "transfer/send_window.h"
 
 #include <QCloseEvent>
@@ -14,7 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-TForm10::TForm10(TSendWindow& model, TClient& client, QWidget* parent)
+TSendFileDialog::TSendFileDialog(TSendWindow& model, TClient& client, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_model(&model) {
     setObjectName("Form10");
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -70,7 +70,7 @@ TForm10::TForm10(TSendWindow& model, TClient& client, QWidget* parent)
         m_interface->addItem(ToQt(a));
     m_interface->setCurrentIndex(model.InterfaceIndex);
 
-    connect(m_browse, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(m_browse, &QPushButton::clicked, this, [this] { BrowseClick(); });
     connect(m_nick, &QLineEdit::textChanged, this, [this](const QString& s) {
         if (m_model)
             m_model->Nick = FromQt(s);
@@ -110,7 +110,7 @@ TForm10::TForm10(TSendWindow& model, TClient& client, QWidget* parent)
     Refresh();
 }
 
-TForm10::~TForm10() {
+TSendFileDialog::~TSendFileDialog() {
     if (m_model) {
         m_model->OnChanged = nullptr;
         m_model->OnVisible = nullptr;
@@ -118,20 +118,21 @@ TForm10::~TForm10() {
     }
 }
 
-void TForm10::Refresh() {
+void TSendFileDialog::Refresh() {
     if (!m_model)
         return;
     m_file->setText(m_model->File);
     const bool on = m_model->ControlsEnabled;
-    for (QWidget* w : {static_cast<QWidget*>(m_file), static_cast<QWidget*>(m_browse), static_cast<QWidget*>(m_nick),
-                       static_cast<QWidget*>(m_port), static_cast<QWidget*>(m_packet),
-                       static_cast<QWidget*>(m_interface), static_cast<QWidget*>(m_send)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_file), static_cast<QWidget*>(m_browse), static_cast<QWidget*>(m_nick),
+          static_cast<QWidget*>(m_port), static_cast<QWidget*>(m_packet), static_cast<QWidget*>(m_interface),
+          static_cast<QWidget*>(m_send)})
         w->setEnabled(on);
     m_progress->setValue(m_model->Progress);
     m_status->setText(ToQt(m_model->Status));
 }
 
-void TForm10::Button1Click() {
+void TSendFileDialog::BrowseClick() {
     if (!m_model)
         return;
     QString path = QFileDialog::getOpenFileName(this, QString(), m_model->File, QStringLiteral("(*.*) (*)"));
@@ -139,12 +140,12 @@ void TForm10::Button1Click() {
         m_model->ChooseFile(path);
 }
 
-void TForm10::reject() {
+void TSendFileDialog::reject() {
     if (m_model)
         m_model->Close(false);
 }
 
-void TForm10::closeEvent(QCloseEvent* e) {
+void TSendFileDialog::closeEvent(QCloseEvent* e) {
     e->ignore();
     if (m_model)
         m_model->Close(false);

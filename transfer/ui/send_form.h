@@ -1,5 +1,5 @@
 #pragma once
-// TForm10 "Send File": the widget over TSendWindow. It holds no state of its own: every edit goes
+// TSendFileDialog "Send File": the widget over TSendWindow. It holds no state of its own: every edit goes
 // to the model at once and the model's changes are shown back.
 #include <QDialog>
 
@@ -11,11 +11,11 @@ class QPushButton;
 class TClient;
 class TSendWindow;
 
-class TForm10 : public QDialog {
+class TSendFileDialog : public QDialog {
     Q_OBJECT
 public:
-    TForm10(TSendWindow& model, TClient& client, QWidget* parent);
-    ~TForm10() override;
+    TSendFileDialog(TSendWindow& model, TClient& client, QWidget* parent);
+    ~TSendFileDialog() override;
 
     QLineEdit* FileEdit() const { return m_file; }
     QLineEdit* NickEdit() const { return m_nick; }
@@ -36,7 +36,7 @@ protected:
 
 private:
     void Refresh();
-    void Button1Click();
+    void BrowseClick();
 
     TSendWindow* m_model;
     QLineEdit* m_file;

@@ -1,13 +1,15 @@
 #include "transfer/ui/transfer_panel.h"
 
-#include "config/text_codec.h"
+#include "text/text_codec.h"
 #include "transfer/transfers.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
 
-QColor ColorFromSetting(int value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+QColor ColorFromSetting(int value) {
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
 
 QImage ComposeTransferPanel(const QImage& empty, const QColor& bar, int percent, const QString& text,
                             const QFont& font, const QColor& textColor) {
@@ -48,9 +50,10 @@ bool TTransferPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_panel && event->type() == QEvent::Paint && m_transfers.TransferHidden()) {
         QImage empty(m_panel->size(), QImage::Format_RGB32);
         empty.fill(m_panel->palette().color(m_panel->backgroundRole()));
-        QImage picture = ComposeTransferPanel(empty, ColorFromSetting(m_progressColor), m_transfers.TransferPercent,
-                                              " " + ToQt(m_transfers.HiddenStatusText()), m_panel->font(),
-                                              m_panel->palette().color(m_panel->foregroundRole()));
+        QImage picture =
+            ComposeTransferPanel(empty, ColorFromSetting(m_progressColor), m_transfers.TransferPercent,
+                                 " " + ToQt(m_transfers.HiddenStatusText()), m_panel->font(),
+                                 m_panel->palette().color(m_panel->foregroundRole()));
         QPainter p(m_panel);
         p.drawImage(0, 0, picture);
         return true;

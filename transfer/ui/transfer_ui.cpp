@@ -10,11 +10,13 @@
 #include <QLabel>
 #include <QMenu>
 
-void InstallTransferUi(TForm1& form) {
+void InstallTransferUi(TMainWindow& form) {
     TClient& client = form.Client();
     TTransfers& transfers = client.Transfers();
-    transfers.SendViewFactory = [&form, &client](TSendWindow& m) { new TForm10(m, client, &form); };
-    transfers.ReceiveViewFactory = [&form, &client](TReceiveWindow& m) { new TForm11(m, client, &form); };
+    transfers.SendViewFactory = [&form, &client](TSendWindow& m) { new TSendFileDialog(m, client, &form); };
+    transfers.ReceiveViewFactory = [&form, &client](TReceiveWindow& m) {
+        new TReceiveFileDialog(m, client, &form);
+    };
 
     QAction* send = form.CommandsMenu()->addAction(QObject::tr("DCC Send File"));
     send->setObjectName("DCCSendFile1");

@@ -1,4 +1,4 @@
-#include "app/home_dir.h"
+#include "config/home_dir.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "config/text_util.h"
+#include "text/text_util.h"
 
-#include "config/text_codec.h"
+#include "text/text_codec.h"
 
+#include <QString>
 #include <array>
 #include <charconv>
-#include <QString>
 
 namespace {
 
@@ -36,11 +36,15 @@ const CaseTables& caseTables() {
     return t;
 }
 
-bool isTrimmed(unsigned char c) { return c <= 32; }
+bool isTrimmed(unsigned char c) {
+    return c <= 32;
+}
 
 } // namespace
 
-std::string Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
+std::string Trim(std::string_view s) {
+    return TrimRight(TrimLeft(s));
+}
 
 std::string TrimLeft(std::string_view s) {
     size_t i = 0;
@@ -56,7 +60,9 @@ std::string TrimRight(std::string_view s) {
     return std::string(s.substr(0, n));
 }
 
-unsigned char UpperChar(unsigned char c) { return caseTables().upper[c]; }
+unsigned char UpperChar(unsigned char c) {
+    return caseTables().upper[c];
+}
 
 std::string UpperCase(std::string_view s) {
     const auto& t = caseTables();
@@ -144,9 +150,13 @@ int StrToIntDef(std::string_view s, int fallback) {
     return TryStrToInt(s, v) ? v : fallback;
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
 
-bool StartsWithChannelChar(std::string_view name) { return !name.empty() && (name[0] == '#' || name[0] == '&'); }
+bool StartsWithChannelChar(std::string_view name) {
+    return !name.empty() && (name[0] == '#' || name[0] == '&');
+}
 
 bool KeepsInFileName(unsigned char c) {
     if ((c >= '0' && c <= '9') || (c >= 65 && c <= 252))
