@@ -1,6 +1,7 @@
 #include "app/client.h"
 
 #include "app/host.h"
+#include "app/protocol_wiring.h"
 #include "display/log_files.h"
 #include "display/output_pipeline.h"
 #include "display/window_manager.h"
@@ -15,8 +16,11 @@
 
 TClient::TClient(IHost& host)
     : m_host(host), m_windows([&host] { return host.CreateOutputView(); }),
+      m_protocolWiring(std::make_unique<TProtocolWiring>(*this)),
       m_output(std::make_unique<TOutputPipeline>(*this)), m_logs(std::make_unique<TLogFiles>(*this)),
-      m_dispatcher(std::make_unique<TDispatcher>(*this)), m_link(std::make_unique<TServerLink>(*this)),
+      m_dispatcher(
+          std::make_unique<TDispatcher>(*m_protocolWiring, m_settings, m_state, m_windows, m_language)),
+      m_link(std::make_unique<TServerLink>(*m_protocolWiring, m_settings, m_state, m_windows, m_language)),
       m_commands(std::make_unique<TCommandProcessor>(*this)),
       m_transfers(std::make_unique<TTransfers>(*this)), m_sounds(std::make_unique<TSoundEvents>(*this)),
       m_plugins(std::make_unique<TPlugins>(*this)), m_windowManager(std::make_unique<TWindowManager>(*this)),

@@ -23,6 +23,7 @@ class TPlugins;
 class TWindowManager;
 class TPopupManager;
 class TWindowModes;
+class TProtocolWiring;
 
 class TClient : public QObject {
     Q_OBJECT
@@ -70,6 +71,7 @@ private:
     TConnectionState m_state;
     TLanguageTexts m_language;
     TChatWindows m_windows;
+    std::unique_ptr<TProtocolWiring> m_protocolWiring;
 
     std::unique_ptr<TOutputPipeline> m_output;
     std::unique_ptr<TLogFiles> m_logs;

@@ -1,8 +1,5 @@
 #include "protocol/away.h"
 
-#include "app/client.h"
-#include "app/host.h"
-#include "protocol/server_link.h"
 #include "text/text_util.h"
 
 #include <cstdint>
@@ -25,22 +22,22 @@ std::string ExpandAwayNick(const std::string& pattern, const std::string& nick) 
 }
 
 std::string TAway::AwayNick() const {
-    const auto& s = const_cast<TClient&>(m_client).Settings();
+    const auto& s = m_settings;
     return ExpandAwayNick(s.AutoNick, s.Nickname);
 }
 
 void TAway::IdleAway() {
-    auto& st = m_client.State();
-    auto& s = m_client.Settings();
-    auto& link = m_client.Link();
+    auto& st = m_state;
+    auto& s = m_settings;
+    auto& link = m_needs;
     if (!st.Connected)
         return;
-    uint32_t idle = m_client.Host().IdleMs();
+    uint32_t idle = m_needs.IdleMs();
     if (st.AwayActive && !st.ManualAway && idle < st.IdleAtAway) {
         if (st.NickBeforeAway != s.Nickname)
-            link.WriteLine("NICK " + st.NickBeforeAway);
+            link.SendLine("NICK " + st.NickBeforeAway);
         if (s.Autoaway)
-            link.WriteLine("AWAY");
+            link.SendLine("AWAY");
         st.IdleAtAway = 0;
         st.AwayActive = false;
     }
@@ -50,25 +47,25 @@ void TAway::IdleAway() {
         st.IdleAtAway = idle;
         st.NickBeforeAway = s.Nickname;
         if (s.ChangeNick && !Trim(s.AutoNick).empty())
-            link.WriteLine("NICK " + AwayNick());
+            link.SendLine("NICK " + AwayNick());
         if (s.Autoaway && !Trim(s.AutoawayMsg).empty())
-            link.WriteLine("AWAY :" + s.AutoawayMsg);
+            link.SendLine("AWAY :" + s.AutoawayMsg);
     }
 }
 
 void TAway::AwayClick() {
-    auto& st = m_client.State();
-    auto& s = m_client.Settings();
-    auto& link = m_client.Link();
+    auto& st = m_state;
+    auto& s = m_settings;
+    auto& link = m_needs;
     if (st.AwayNickPending)
         return;
     if (st.Connected && st.AwayActive && st.ManualAway) {
         if (st.NickBeforeAway != s.Nickname) {
-            link.WriteLine("NICK " + st.NickBeforeAway);
+            link.SendLine("NICK " + st.NickBeforeAway);
             st.AwayNickPending = true;
         }
         if (s.Autoaway)
-            link.WriteLine("AWAY");
+            link.SendLine("AWAY");
         st.IdleAtAway = 0;
         st.AwayActive = false;
         st.ManualAway = false;
@@ -77,13 +74,13 @@ void TAway::AwayClick() {
     if (st.Connected && !st.AwayActive && !st.ManualAway) {
         st.AwayActive = true;
         st.ManualAway = true;
-        st.IdleAtAway = m_client.Host().IdleMs();
+        st.IdleAtAway = m_needs.IdleMs();
         st.NickBeforeAway = s.Nickname;
         if (s.ChangeNick && !Trim(s.AutoNick).empty()) {
-            link.WriteLine("NICK " + AwayNick());
+            link.SendLine("NICK " + AwayNick());
             st.AwayNickPending = true;
         }
         if (s.Autoaway && !Trim(s.AutoawayMsg).empty())
-            link.WriteLine("AWAY :" + s.AutoawayMsg);
+            link.SendLine("AWAY :" + s.AutoawayMsg);
     }
 }

@@ -1,12 +1,15 @@
 #pragma once
 // Away and back: automatically after idle time and at the next input, or by the away command (F10).
-#include <string>
+#include "config/settings.h"
+#include "protocol/connection_state.h"
+#include "protocol/protocol_needs.h"
 
-class TClient;
+#include <string>
 
 class TAway {
 public:
-    explicit TAway(TClient& client) : m_client(client) {}
+    TAway(IProtocolNeeds& needs, TSettings& settings, TConnectionState& state)
+        : m_needs(needs), m_settings(settings), m_state(state) {}
 
     // The away command.
     void AwayClick();
@@ -15,7 +18,9 @@ public:
 
 private:
     std::string AwayNick() const;
-    TClient& m_client;
+    IProtocolNeeds& m_needs;
+    TSettings& m_settings;
+    TConnectionState& m_state;
 };
 
 // "%NICK%" in any letter case replaced by nick: ("%Nick%_away", "ann") -> "ann_away".

@@ -15,13 +15,19 @@ struct TBanStru {
 
 enum class TReaderPriority { Lower, Lowest };
 
+// Where the connection stands with the server's registration. Connecting from start-up and after
+// every disconnection; Registering once the registration lines are sent; Registered from the
+// first welcome reply (a numeric from 0 to 100: 001 to 005, 020, ...), which runs the welcome
+// actions once. Other replies before it (900s, 421, 451, 433, notices) leave it as it is.
+enum class TRegistration { Connecting, Registering, Registered };
+
 struct TConnectionState {
     bool Connected = false;
     bool Connecting = false;
     bool UserDisconnect = false;
     bool Quitting = false;
     std::atomic<bool> SocksNegotiating{false};
-    bool WelcomePending = true;
+    TRegistration Registration = TRegistration::Connecting;
     bool NickRejected = false;
     bool NamesReset = true;
     std::string NamesChannel;

@@ -1,11 +1,7 @@
 #include "protocol/dispatcher.h"
 
-#include "app/client.h"
-#include "app/host.h"
 #include "config/charset.h"
-#include "display/output_pipeline.h"
-#include "plugins/plugins.h"
-#include "protocol/handlers.h"
+#include "protocol/irc_line.h"
 #include "text/text_util.h"
 
 #include <QEventLoop>
@@ -14,22 +10,15 @@
 
 namespace {
 
-// The handler of each entry of ServerCommands, same order.
-constexpr std::array<THandler, 11> kHandlers = {
-    HandlePrivmsg, HandleNotice, HandleJoin,  HandleNick,   HandleMode, HandleQuit,
-    HandlePart,    HandleKick,   HandleTopic, HandleInvite, HandlePing,
-};
-static_assert(kHandlers.size() == ServerCommands.size());
-
 bool ContainsBlank(const std::string& s) {
     return s.find(' ') != std::string::npos;
 }
 
 // The numeric path: "irc.x 001 me :Welcome" -> Command "001", rest "me :Welcome".
-void DispatchNumeric(TDispatchContext& c, const std::string& line) {
+void DispatchNumeric(TDispatchContext& c, std::string_view line) {
     size_t blank = line.find(' ');
     if (blank == std::string::npos) {
-        c.Text = line;
+        c.Text = std::string(line);
         return;
     }
     std::string rest = Trim(line.substr(blank + 1));
@@ -47,7 +36,7 @@ void DispatchNumeric(TDispatchContext& c, const std::string& line) {
         size_t colon = rest.find(':');
         if (colon != std::string::npos)
             rest.erase(0, colon + 1);
-        c.Text = ColorTag(c.Client, SlotCode000) + rest;
+        c.Text = ColorTag(c.Env.Settings(), SlotCode000) + rest;
         return;
     }
     c.Msg.Numeric = code;
@@ -59,53 +48,64 @@ void DispatchNumeric(TDispatchContext& c, const std::string& line) {
 void TDispatcher::HandleServerLine(const std::string& line) {
     std::string window, text;
     try {
-        DispatchServerLine(DecodeIncomingLine(line, m_client.Settings().Encoding), window, text);
+        DispatchServerLine(DecodeIncomingLine(line, m_env.Settings().Encoding), window, text);
     } catch (...) {
         // A line a handler cannot use is dropped; the next one is handled as usual.
         return;
     }
-    auto& out = m_client.Output();
-    if (m_client.Settings().Tabbed && !DispatchPairs.empty()) {
+    auto& needs = m_env.Needs();
+    if (m_env.Settings().Tabbed && !DispatchPairs.empty()) {
         TDispatchPairs pairs = DispatchPairs; // ShowLine may echo through the dispatcher
         for (const auto& p : pairs)
             if (!p.Text.empty())
-                out.ShowLine(p.Window, p.Text);
+                needs.ShowLine(p.Window, p.Text);
     } else if (!text.empty()) {
-        out.ShowLine(window, text);
+        needs.ShowLine(window, text);
     }
 }
 
 void TDispatcher::DispatchServerLine(const std::string& line, std::string& window, std::string& text) {
     // Handlers may send lines whose echo comes back through here, so the split line and the pairs
     // of this dispatch are local until it ends.
-    TIrcMessage msg;
-    msg.Raw = line;
     TDispatchPairs pairs;
     text.clear();
-    window = m_client.ServerWindowName();
-    TDispatchContext c{m_client, msg, window, text, pairs};
+    window = m_env.ServerWindowName();
+
+    if (m_env.Settings().HackerMode) {
+        text = line;
+        Message = TIrcMessage();
+        Message.Raw = line;
+        DispatchPairs.clear();
+        return;
+    }
+
+    TIrcMessage msg = ParseIrcLine(line);
+    // The text rules below see the line as if it had come without tags. The split fields they set
+    // (prefix, nick, command, parameter text, numeric) are theirs; tags, user, host and the
+    // parameter list stay as parsed.
+    const std::string_view body = LineAfterTags(line);
+    msg.Prefix.clear();
+    msg.Nick.clear();
+    msg.Command.clear();
+    msg.Params.clear();
+    msg.Numeric = -1;
+    TDispatchContext c{m_env, *this, Echoing, msg, window, text, pairs};
 
     auto finish = [&] {
         Message = std::move(msg);
         DispatchPairs = std::move(pairs);
     };
 
-    if (m_client.Settings().HackerMode) {
-        text = line;
-        finish();
-        return;
-    }
-
     // One turn of the event loop per line keeps the window alive while a long channel list streams.
-    if (m_client.State().ChannelListActive && !m_client.Plugins().Busy())
-        m_client.Host().ProcessEvents();
+    if (m_env.State().ChannelListActive && !m_env.Needs().PluginBusy())
+        m_env.Needs().ProcessEvents();
 
-    for (size_t i = 0; i < ServerCommands.size(); ++i) {
-        const std::string word = ServerCommands[i];
-        size_t at = line.find(word);
+    for (const TServerCommand& command : ServerCommandTable) {
+        const std::string_view word = command.Word;
+        size_t at = body.find(word);
         if (at == std::string::npos)
             continue;
-        std::string pre = Trim(std::string_view(line).substr(0, at));
+        std::string pre = Trim(body.substr(0, at));
         if (ContainsBlank(pre))
             continue; // the word stands inside a parameter
         if (at != 0) {
@@ -116,13 +116,13 @@ void TDispatcher::DispatchServerLine(const std::string& line, std::string& windo
             size_t bang = msg.Prefix.find('!');
             msg.Nick = bang == std::string::npos ? msg.Prefix : CleanNick(msg.Prefix.substr(0, bang));
         }
-        msg.Command = word.substr(0, word.size() - 1);
-        msg.Params = TrimLeft(std::string_view(line).substr(at + word.size()));
-        kHandlers[i](c);
+        msg.Command = std::string(word.substr(0, word.size() - 1));
+        msg.Params = TrimLeft(body.substr(at + word.size()));
+        command.Handler(c);
         finish();
         return;
     }
-    DispatchNumeric(c, line);
+    DispatchNumeric(c, body);
     finish();
 }
 
@@ -131,7 +131,7 @@ void TDispatcher::Pause(int ms) {
         PauseHook(ms);
         return;
     }
-    if (m_client.Plugins().Busy()) {
+    if (m_env.Needs().PluginBusy()) {
         QThread::msleep(static_cast<unsigned long>(ms));
         return;
     }

@@ -1,21 +1,49 @@
 #pragma once
-// Every server line passes through here: conversion, the search for a command word in table order,
-// the handler, and the hand-off of the resulting pairs to the output pipeline.
+// Every server line passes through here: conversion, the split into tags, prefix, command and
+// parameters, the search for a command word in table order, the handler, and the hand-off of the
+// resulting pairs to the output pipeline.
+#include "protocol/handlers.h"
 #include "protocol/irc_message.h"
+#include "protocol/protocol_env.h"
 
 #include <array>
 #include <functional>
 #include <string>
 
-class TClient;
-
-inline constexpr std::array<const char*, 11> ServerCommands = {
-    "PRIVMSG ", "NOTICE ", "JOIN ", "NICK ", "MODE ", "QUIT ", "PART ", "KICK ", "TOPIC ", "INVITE ", "PING ",
+// A named server command: its word as it stands in a line (with the blank after it) and its handler.
+struct TServerCommand {
+    const char* Word;
+    THandler Handler;
 };
+
+// Searched in this order: the first word found where it can be the command decides.
+inline constexpr std::array<TServerCommand, 11> ServerCommandTable = {{
+    {"PRIVMSG ", HandlePrivmsg},
+    {"NOTICE ", HandleNotice},
+    {"JOIN ", HandleJoin},
+    {"NICK ", HandleNick},
+    {"MODE ", HandleMode},
+    {"QUIT ", HandleQuit},
+    {"PART ", HandlePart},
+    {"KICK ", HandleKick},
+    {"TOPIC ", HandleTopic},
+    {"INVITE ", HandleInvite},
+    {"PING ", HandlePing},
+}};
+
+// The command words alone, in table order.
+inline constexpr std::array<const char*, ServerCommandTable.size()> ServerCommands = [] {
+    std::array<const char*, ServerCommandTable.size()> words{};
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = ServerCommandTable[i].Word;
+    return words;
+}();
 
 class TDispatcher {
 public:
-    explicit TDispatcher(TClient& client) : m_client(client) {}
+    TDispatcher(IProtocolNeeds& needs, TSettings& settings, TConnectionState& state, TChatWindows& windows,
+                TLanguageTexts& language)
+        : m_env(needs, settings, state, windows, language) {}
 
     void HandleServerLine(const std::string& line);
     // Returns the window name and the display text; also fills DispatchPairs and Message.
@@ -33,7 +61,7 @@ public:
     TIrcMessage Message;
 
 private:
-    TClient& m_client;
+    TProtocolEnv m_env;
 };
 
 // Removes colour and attribute codes: "\x03" "4,12x" -> "x"; "\x03" ",5x" -> ",5x".

@@ -2,17 +2,21 @@
 // The server-event handlers and the small text rules they share. The dispatcher hands each one the
 // split line and the result slots; a handler never keeps state of its own between lines.
 #include "protocol/irc_message.h"
+#include "protocol/protocol_env.h"
 
 #include <QDateTime>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class TClient;
+class TDispatcher;
 class TUserList;
 
 struct TDispatchContext {
-    TClient& Client;
+    const TProtocolEnv& Env;
+    TDispatcher& Dispatcher;
+    // Set while the user's own outgoing message is dispatched as its echo.
+    const bool& Echoing;
     TIrcMessage& Msg;
     std::string& Window;
     std::string& Text;
@@ -35,6 +39,16 @@ void HandlePing(TDispatchContext& c);
 // A numeric reply; `line` is the code, one blank and the rest of the reply.
 void HandleNumeric(TDispatchContext& c, const std::string& line);
 
+// The opening the membership handlers share: raises the event's sound; a line without parameters
+// is shown as received and gives false. Otherwise ":bob!b@h TOPIC #c :new topic" -> Nick "bob",
+// Target "#c", Rest ":new topic" (the parameters trimmed and split at their first blank).
+struct THandlerStart {
+    std::string Nick;
+    std::string Target;
+    std::string Rest;
+};
+bool StartHandler(TDispatchContext& c, int soundEvent, THandlerStart& start);
+
 // --- user lists ---
 void AddUserListItem(TUserList& list, const std::string& text);
 void RefreshUserPrefixes(TUserList& list);
@@ -50,7 +64,7 @@ std::string SignModeString(std::string modes);
 
 // --- shared text rules ---
 // ":" + palette number of the slot + ":".
-std::string ColorTag(TClient& client, int slot);
+std::string ColorTag(const TSettings& settings, int slot);
 // Nick trimmed, one leading ":" removed.
 std::string CleanNick(const std::string& nick);
 std::string RemoveLeadingColon(std::string s);

@@ -1,4 +1,3 @@
-#include "app/client.h"
 #include "display/chat_windows.h"
 #include "protocol/handlers.h"
 #include "text/text_codec.h"
@@ -8,8 +7,8 @@
 #include <QRegularExpression>
 #include <cstdio>
 
-std::string ColorTag(TClient& client, int slot) {
-    return ":" + client.Settings().ActiveColors[static_cast<size_t>(slot)] + ":";
+std::string ColorTag(const TSettings& settings, int slot) {
+    return ":" + settings.ActiveColors[static_cast<size_t>(slot)] + ":";
 }
 
 std::string RemoveLeadingColon(std::string s) {

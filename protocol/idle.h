@@ -2,14 +2,18 @@
 // The idle step: runs each time the user interface's event queue has run empty. It does the
 // automatic away and return, the status bar texts, the window title and the deferred focus of a
 // private window, and gives the Parts that need a periodic turn theirs.
+#include "protocol/protocol_env.h"
+
 #include <functional>
 #include <string>
 
-class TClient;
+class TAway;
 
 class TIdle {
 public:
-    explicit TIdle(TClient& client) : m_client(client) {}
+    TIdle(IProtocolNeeds& needs, TSettings& settings, TConnectionState& state, TChatWindows& windows,
+          TLanguageTexts& language, TAway& away)
+        : m_env(needs, settings, state, windows, language), m_away(away) {}
 
     void IdleStep();
 
@@ -22,5 +26,6 @@ public:
     std::function<bool()> OpacityShownRecently; // status panel 1 shows the opacity value
 
 private:
-    TClient& m_client;
+    TProtocolEnv m_env;
+    TAway& m_away;
 };

@@ -1,35 +1,30 @@
 // JOIN, NICK, MODE, QUIT, PART, KICK, TOPIC and INVITE: the membership events and the upkeep of the
 // channel user lists.
-#include "app/client.h"
 #include "display/chat_windows.h"
-#include "display/window_manager.h"
-#include "notify/sound_events.h"
-#include "plugins/plugins.h"
 #include "protocol/handlers.h"
-#include "protocol/server_link.h"
 #include "text/text_util.h"
 
 namespace {
 
-std::string Word(TClient& client, int k, const char* builtin) {
-    return client.Text("Text", k, builtin);
+std::string Word(const TProtocolEnv& env, int k, const char* builtin) {
+    return env.Text("Text", k, builtin);
 }
 
 // " (host)" from "nick!user@host", " (prefix)" when there is no "@"; empty with ShowAddress off.
-std::string AddressPart(TClient& client, const std::string& prefix) {
-    if (!client.Settings().ShowAddress)
+std::string AddressPart(const TProtocolEnv& env, const std::string& prefix) {
+    if (!env.Settings().ShowAddress)
         return {};
     size_t at = prefix.find('@');
     return " (" + (at == std::string::npos ? prefix : prefix.substr(at + 1)) + ")";
 }
 
-bool IsOwn(TClient& client, const std::string& nick) {
-    return SameText(nick, client.Settings().Nickname);
+bool IsOwn(const TProtocolEnv& env, const std::string& nick) {
+    return SameText(nick, env.Settings().Nickname);
 }
 
-TUserList* ChannelList(TClient& client, const std::string& channel) {
-    int i = client.Windows().Find(channel, 1);
-    return i < 0 ? nullptr : client.Windows().At(i).UserList.get();
+TUserList* ChannelList(const TProtocolEnv& env, const std::string& channel) {
+    int i = env.Windows().Find(channel, 1);
+    return i < 0 ? nullptr : env.Windows().At(i).UserList.get();
 }
 
 // Removes the first member matching nick; true when one was there.
@@ -44,32 +39,38 @@ bool RemoveMember(TUserList* list, const std::string& nick) {
 }
 
 // The user left a channel: its tab goes, the tab before it becomes the active one.
-void CloseOwnChannel(TClient& client, int index) {
-    auto& w = client.Windows();
+void CloseOwnChannel(const TProtocolEnv& env, int index) {
+    auto& w = env.Windows();
     if (w.At(index).UserList)
-        client.WindowManager().ReleaseUserListData(*w.At(index).UserList);
-    client.WindowManager().DestroyChatWindow(index);
+        env.Needs().ReleaseUserListData(*w.At(index).UserList);
+    env.Needs().DestroyChatWindow(index);
     int before = index - 1;
     if (before >= 0 && before < w.Count()) {
         w.SetActive(before);
         if (before != 0)
-            client.ActiveWindowName = w.At(before).WindowName;
+            env.SetActiveWindowName(w.At(before).WindowName);
     }
     int active = w.ActiveIndex();
     if (active != 0 && active < w.Count()) {
         w.SetTabImage(active, 2);
-        client.ActiveWindowName = w.At(active).WindowName;
+        env.SetActiveWindowName(w.At(active).WindowName);
     }
 }
 
-bool RawIfNoParams(TDispatchContext& c) {
-    if (!c.Msg.Params.empty())
+} // namespace
+
+bool StartHandler(TDispatchContext& c, int soundEvent, THandlerStart& start) {
+    c.Env.Needs().RaiseSoundEvent(soundEvent);
+    if (c.Msg.Params.empty()) {
+        c.Text = c.Msg.Raw;
         return false;
-    c.Text = c.Msg.Raw;
+    }
+    start.Nick = CleanNick(c.Msg.Nick);
+    std::string params = Trim(c.Msg.Params);
+    start.Target = FirstWord(params);
+    start.Rest = AfterFirstWord(params);
     return true;
 }
-
-} // namespace
 
 // "+ov" -> "+o+v", "-ooo" -> "-o-o-o", "+o-v" unchanged: a sign before every letter, so the k-th
 // argument pairs with the sign and letter at 1-based positions 2k-3 and 2k-2.
@@ -97,24 +98,24 @@ std::string SignModeString(std::string s) {
 }
 
 void HandleJoin(TDispatchContext& c) {
-    auto& client = c.Client;
-    client.Sounds().RaiseSoundEvent(SndJoin);
-    if (RawIfNoParams(c))
+    auto& env = c.Env;
+    THandlerStart start;
+    if (!StartHandler(c, SndJoin, start))
         return;
-    std::string nick = CleanNick(c.Msg.Nick);
-    const std::string own = client.Settings().Nickname;
+    const std::string nick = start.Nick;
+    const std::string own = env.Settings().Nickname;
     std::string channel = RemoveLeadingColon(Trim(c.Msg.Params));
-    c.Text = ColorTag(client, SlotJoin) + "* " + nick + AddressPart(client, c.Msg.Prefix) + " " +
-             Word(client, 1, "joins") + " " + channel;
-    client.Plugins().NotifyPlugins("", channel, nick, own, "JOIN", c.Msg.Prefix);
+    c.Text = ColorTag(env.Settings(), SlotJoin) + "* " + nick + AddressPart(env, c.Msg.Prefix) + " " +
+             Word(env, 1, "joins") + " " + channel;
+    env.Needs().NotifyPlugins("", channel, nick, own, "JOIN", c.Msg.Prefix);
 
-    auto& w = client.Windows();
+    auto& w = env.Windows();
     if (w.Find(channel) < 0) {
-        if (client.Settings().Tabbed) {
-            int i = client.WindowManager().CreateChatWindow(channel);
+        if (env.Settings().Tabbed) {
+            int i = env.Needs().CreateChatWindow(channel);
             if (i >= 0) {
                 w.SetActive(i);
-                client.ActiveWindowName = w.At(i).WindowName;
+                env.SetActiveWindowName(w.At(i).WindowName);
             }
         } else {
             w.SetActive(0);
@@ -122,43 +123,43 @@ void HandleJoin(TDispatchContext& c) {
     }
     if (!channel.empty())
         c.Window = channel;
-    if (!IsOwn(client, nick)) {
+    if (!IsOwn(env, nick)) {
         // The user's own JOIN adds nothing: the names replies that follow fill the list.
-        TUserList* list = ChannelList(client, channel);
+        TUserList* list = ChannelList(env, channel);
         if (list && !nick.empty() && list->IndexOf(nick) < 0) {
             AddUserListItem(*list, nick);
             RefreshUserPrefixes(*list);
         }
     }
-    if (client.Settings().ShowJoinQuit)
-        c.Window = client.ServerWindowName();
+    if (env.Settings().ShowJoinQuit)
+        c.Window = env.ServerWindowName();
 }
 
 void HandleNick(TDispatchContext& c) {
-    auto& client = c.Client;
-    client.Sounds().RaiseSoundEvent(SndNick);
-    if (RawIfNoParams(c))
+    auto& env = c.Env;
+    THandlerStart start;
+    if (!StartHandler(c, SndNick, start))
         return;
-    std::string nick = CleanNick(c.Msg.Nick);
+    const std::string nick = start.Nick;
     std::string fresh = RemoveLeadingColon(Trim(c.Msg.Params));
-    c.Text =
-        ColorTag(client, SlotNick) + "* " + nick + " " + Word(client, 2, "is now known as") + " " + fresh;
-    client.Plugins().NotifyPlugins("", fresh, nick, client.Settings().Nickname, "NICK", c.Msg.Prefix);
+    c.Text = ColorTag(env.Settings(), SlotNick) + "* " + nick + " " + Word(env, 2, "is now known as") + " " +
+             fresh;
+    env.Needs().NotifyPlugins("", fresh, nick, env.Settings().Nickname, "NICK", c.Msg.Prefix);
     if (fresh.empty() || nick.empty()) {
         // No name to rename from or to: shown, but no tab, member or nickname becomes nameless.
-        client.State().AwayNickPending = false;
+        env.State().AwayNickPending = false;
         return;
     }
-    if (SameText(nick, client.Settings().Nickname))
-        client.Settings().Nickname = fresh;
-    if (SameText(client.ActiveWindowName, nick))
-        client.ActiveWindowName = fresh;
-    if (!client.ActiveWindowName.empty()) {
-        c.Window = client.ActiveWindowName;
+    if (SameText(nick, env.Settings().Nickname))
+        env.Settings().Nickname = fresh;
+    if (SameText(env.ActiveWindowName(), nick))
+        env.SetActiveWindowName(fresh);
+    if (!env.ActiveWindowName().empty()) {
+        c.Window = env.ActiveWindowName();
         if (!StartsWithChannelChar(c.Window))
-            c.Window = client.ServerWindowName();
+            c.Window = env.ServerWindowName();
     }
-    auto& w = client.Windows();
+    auto& w = env.Windows();
     for (int i = 1; i < w.Count(); ++i) {
         TChatWindow& tab = w.At(i);
         if (!StartsWithChannelChar(tab.WindowName)) {
@@ -182,19 +183,19 @@ void HandleNick(TDispatchContext& c) {
         c.Pairs.push_back({tab.WindowName, c.Text});
         RefreshUserPrefixes(list);
     }
-    client.State().AwayNickPending = false;
+    env.State().AwayNickPending = false;
 }
 
 void HandleMode(TDispatchContext& c) {
-    auto& client = c.Client;
-    client.Sounds().RaiseSoundEvent(SndMode);
-    if (RawIfNoParams(c))
+    auto& env = c.Env;
+    THandlerStart start;
+    if (!StartHandler(c, SndMode, start))
         return;
-    std::string nick = CleanNick(c.Msg.Nick);
+    const std::string nick = start.Nick;
     std::string params = RemoveLeadingColon(Trim(RemoveLeadingColon(Trim(c.Msg.Params))));
     std::string target = params.find(' ') != std::string::npos ? FirstWord(params) : std::string();
-    client.Plugins().NotifyPlugins(params.substr(0, 255), target, nick, client.Settings().Nickname, "MODE",
-                                   c.Msg.Prefix);
+    env.Needs().NotifyPlugins(params.substr(0, 255), target, nick, env.Settings().Nickname, "MODE",
+                              c.Msg.Prefix);
 
     std::vector<std::string> words;
     {
@@ -211,8 +212,8 @@ void HandleMode(TDispatchContext& c) {
     if (words.size() >= 2)
         words[1] = Trim(RemoveLeadingColon(words[1]));
 
-    if (StartsWithChannelChar(target) && client.Settings().Tabbed && words.size() >= 3) {
-        TUserList* list = ChannelList(client, target);
+    if (StartsWithChannelChar(target) && env.Settings().Tabbed && words.size() >= 3) {
+        TUserList* list = ChannelList(env, target);
         if (list) {
             std::string modes = SignModeString(words[1]);
             for (size_t k = 2; k < words.size(); ++k) {
@@ -238,26 +239,26 @@ void HandleMode(TDispatchContext& c) {
         }
     }
 
-    c.Text = ColorTag(client, SlotMode) + "* " + nick + " " + Word(client, 3, "sets mode") + " " + params;
-    if (!client.ActiveWindowName.empty())
-        c.Window = client.ActiveWindowName;
-    if (!target.empty() && client.Windows().Find(target, 1) >= 0)
+    c.Text =
+        ColorTag(env.Settings(), SlotMode) + "* " + nick + " " + Word(env, 3, "sets mode") + " " + params;
+    if (!env.ActiveWindowName().empty())
+        c.Window = env.ActiveWindowName();
+    if (!target.empty() && env.Windows().Find(target, 1) >= 0)
         c.Window = target;
 }
 
 void HandleQuit(TDispatchContext& c) {
-    auto& client = c.Client;
-    client.Sounds().RaiseSoundEvent(SndQuit);
-    if (RawIfNoParams(c))
+    auto& env = c.Env;
+    THandlerStart start;
+    if (!StartHandler(c, SndQuit, start))
         return;
-    std::string nick = CleanNick(c.Msg.Nick);
+    const std::string nick = start.Nick;
     // The appended colour code ends any colour the reason opened.
     std::string reason = RemoveLeadingColon(TrimLeft(TrimRight(c.Msg.Params) + "\x03"));
-    client.Plugins().NotifyPlugins(reason.substr(0, 255), "", nick, client.Settings().Nickname, "QUIT",
-                                   c.Msg.Prefix);
-    c.Text = ColorTag(client, SlotQuit) + "* " + nick + AddressPart(client, c.Msg.Prefix) + " " +
-             Word(client, 4, "quits") + " (" + reason + ")";
-    auto& w = client.Windows();
+    env.Needs().NotifyPlugins(reason.substr(0, 255), "", nick, env.Settings().Nickname, "QUIT", c.Msg.Prefix);
+    c.Text = ColorTag(env.Settings(), SlotQuit) + "* " + nick + AddressPart(env, c.Msg.Prefix) + " " +
+             Word(env, 4, "quits") + " (" + reason + ")";
+    auto& w = env.Windows();
     for (int i = 1; i < w.Count(); ++i) {
         TChatWindow& tab = w.At(i);
         if (!StartsWithChannelChar(tab.WindowName)) {
@@ -267,48 +268,48 @@ void HandleQuit(TDispatchContext& c) {
             c.Pairs.push_back({tab.WindowName, c.Text});
         }
     }
-    if (!client.ActiveWindowName.empty())
-        c.Window = client.ActiveWindowName;
-    if (client.Settings().ShowJoinQuit) {
-        c.Window = client.ServerWindowName();
+    if (!env.ActiveWindowName().empty())
+        c.Window = env.ActiveWindowName();
+    if (env.Settings().ShowJoinQuit) {
+        c.Window = env.ServerWindowName();
         c.Pairs.clear();
     }
 }
 
 void HandlePart(TDispatchContext& c) {
-    auto& client = c.Client;
-    client.Sounds().RaiseSoundEvent(SndPart);
-    if (RawIfNoParams(c))
+    auto& env = c.Env;
+    THandlerStart start;
+    if (!StartHandler(c, SndPart, start))
         return;
-    std::string nick = CleanNick(c.Msg.Nick);
+    const std::string nick = start.Nick;
     std::string params = TrimLeft(TrimRight(c.Msg.Params) + "\x03");
     // "PART #c" and "PART :#c" (no reason) name the same channel as "PART #c :bye".
     std::string channel = RemoveLeadingColon(Trim(FirstWord(params)));
     std::string reason = RemoveLeadingColon(TrimLeft(AfterFirstWord(params)));
-    client.Plugins().NotifyPlugins(reason.substr(0, 255), channel, nick, client.Settings().Nickname, "PART",
-                                   c.Msg.Prefix);
-    c.Text = ColorTag(client, SlotPart) + "* " + nick + AddressPart(client, c.Msg.Prefix) + " " +
-             Word(client, 5, "parts channel") + " " + channel + " (" + reason + ")";
-    if (!IsOwn(client, nick)) {
+    env.Needs().NotifyPlugins(reason.substr(0, 255), channel, nick, env.Settings().Nickname, "PART",
+                              c.Msg.Prefix);
+    c.Text = ColorTag(env.Settings(), SlotPart) + "* " + nick + AddressPart(env, c.Msg.Prefix) + " " +
+             Word(env, 5, "parts channel") + " " + channel + " (" + reason + ")";
+    if (!IsOwn(env, nick)) {
         if (!channel.empty())
             c.Window = channel;
-        RemoveMember(ChannelList(client, channel), nick);
+        RemoveMember(ChannelList(env, channel), nick);
     } else {
         // The server window is never closed, even if it carries the channel's name.
-        int i = client.Windows().Find(channel, 1);
+        int i = env.Windows().Find(channel, 1);
         if (i > 0)
-            CloseOwnChannel(client, i);
+            CloseOwnChannel(env, i);
     }
-    if (client.Settings().ShowJoinQuit)
-        c.Window = client.ServerWindowName();
+    if (env.Settings().ShowJoinQuit)
+        c.Window = env.ServerWindowName();
 }
 
 void HandleKick(TDispatchContext& c) {
-    auto& client = c.Client;
-    client.Sounds().RaiseSoundEvent(SndKick);
-    if (RawIfNoParams(c))
+    auto& env = c.Env;
+    THandlerStart start;
+    if (!StartHandler(c, SndKick, start))
         return;
-    std::string kicker = CleanNick(c.Msg.Nick);
+    const std::string kicker = start.Nick;
     std::string params = RemoveLeadingColon(Trim(c.Msg.Params));
     std::string channel, rest = params;
     if (params.find(' ') != std::string::npos) {
@@ -321,59 +322,57 @@ void HandleKick(TDispatchContext& c) {
     std::string victim = FirstWord(rest);
     std::string reason = RemoveLeadingColon(Trim(AfterFirstWord(rest)));
     std::string reasonPart = reason.empty() ? std::string() : " (" + reason + "\x03" + ")";
-    std::string wording = "* " + kicker + " " + Word(client, 6, "kicks") + " " + victim + " " +
-                          Word(client, 13, "from channel") + " " + c.Window + reasonPart;
-    client.Plugins().NotifyPlugins(params.substr(0, 255), c.Window, kicker, client.Settings().Nickname,
-                                   "KICK", c.Msg.Prefix);
-    c.Text = ColorTag(client, SlotKick) + wording;
-    int tab = client.Windows().Find(c.Window, 1);
-    if (!IsOwn(client, victim) || tab < 0) {
-        RemoveMember(ChannelList(client, c.Window), victim);
+    std::string wording = "* " + kicker + " " + Word(env, 6, "kicks") + " " + victim + " " +
+                          Word(env, 13, "from channel") + " " + c.Window + reasonPart;
+    env.Needs().NotifyPlugins(params.substr(0, 255), c.Window, kicker, env.Settings().Nickname, "KICK",
+                              c.Msg.Prefix);
+    c.Text = ColorTag(env.Settings(), SlotKick) + wording;
+    int tab = env.Windows().Find(c.Window, 1);
+    if (!IsOwn(env, victim) || tab < 0) {
+        RemoveMember(ChannelList(env, c.Window), victim);
         return;
     }
-    CloseOwnChannel(client, tab);
-    if (client.Settings().Rejoin)
-        client.Link().WriteLine("JOIN " + channel);
-    c.Window = client.ServerWindowName();
+    CloseOwnChannel(env, tab);
+    if (env.Settings().Rejoin)
+        env.Needs().SendLine("JOIN " + channel);
+    c.Window = env.ServerWindowName();
 }
 
 void HandleTopic(TDispatchContext& c) {
-    auto& client = c.Client;
-    client.Sounds().RaiseSoundEvent(SndTopic);
-    if (RawIfNoParams(c))
+    auto& env = c.Env;
+    THandlerStart start;
+    if (!StartHandler(c, SndTopic, start))
         return;
-    std::string nick = CleanNick(c.Msg.Nick);
-    std::string params = Trim(c.Msg.Params);
-    std::string channel = FirstWord(params);
-    std::string topic = RemoveLeadingColon(Trim(AfterFirstWord(params)));
-    client.Plugins().NotifyPlugins(topic.substr(0, 255), channel, nick, client.Settings().Nickname, "TOPIC",
-                                   c.Msg.Prefix);
-    c.Text = ColorTag(client, SlotTopic) + "* " + nick + " " + Word(client, 7, "changes") + " " + channel +
-             " " + Word(client, 8, "topic:") + " " + topic;
+    const std::string nick = start.Nick;
+    const std::string& channel = start.Target;
+    std::string topic = RemoveLeadingColon(Trim(start.Rest));
+    env.Needs().NotifyPlugins(topic.substr(0, 255), channel, nick, env.Settings().Nickname, "TOPIC",
+                              c.Msg.Prefix);
+    c.Text = ColorTag(env.Settings(), SlotTopic) + "* " + nick + " " + Word(env, 7, "changes") + " " +
+             channel + " " + Word(env, 8, "topic:") + " " + topic;
     if (!channel.empty())
         c.Window = channel;
-    else if (!client.ActiveWindowName.empty())
-        c.Window = client.ActiveWindowName;
+    else if (!env.ActiveWindowName().empty())
+        c.Window = env.ActiveWindowName();
 }
 
 void HandleInvite(TDispatchContext& c) {
-    auto& client = c.Client;
-    client.Sounds().RaiseSoundEvent(SndInvite);
-    if (RawIfNoParams(c))
+    auto& env = c.Env;
+    THandlerStart start;
+    if (!StartHandler(c, SndInvite, start))
         return;
-    std::string nick = CleanNick(c.Msg.Nick);
-    std::string params = Trim(c.Msg.Params);
-    std::string invited = FirstWord(params);
-    std::string channel = RemoveLeadingColon(Trim(AfterFirstWord(params)));
-    client.Plugins().NotifyPlugins(invited.substr(0, 255), channel, nick, client.Settings().Nickname,
-                                   "INVITE", c.Msg.Prefix);
-    c.Text = ColorTag(client, SlotInvite) + "* " + nick + " " + Word(client, 9, "invites") + " " + invited +
-             " " + Word(client, 10, "to join") + " " + channel;
-    if (!client.ActiveWindowName.empty())
-        c.Window = client.ActiveWindowName;
+    const std::string nick = start.Nick;
+    const std::string& invited = start.Target;
+    std::string channel = RemoveLeadingColon(Trim(start.Rest));
+    env.Needs().NotifyPlugins(invited.substr(0, 255), channel, nick, env.Settings().Nickname, "INVITE",
+                              c.Msg.Prefix);
+    c.Text = ColorTag(env.Settings(), SlotInvite) + "* " + nick + " " + Word(env, 9, "invites") + " " +
+             invited + " " + Word(env, 10, "to join") + " " + channel;
+    if (!env.ActiveWindowName().empty())
+        c.Window = env.ActiveWindowName();
 }
 
 void HandlePing(TDispatchContext& c) {
-    c.Client.Sounds().RaiseSoundEvent(SndPingPong);
-    c.Client.Link().WriteLine("PONG " + c.Msg.Params);
+    c.Env.Needs().RaiseSoundEvent(SndPingPong);
+    c.Env.Needs().SendLine("PONG " + c.Msg.Params);
 }

@@ -1,14 +1,8 @@
 // PRIVMSG and NOTICE: messages, the ignore list, highlights, CTCP requests and replies, and the
 // recognition of DCC offers and resume handshakes.
-#include "app/client.h"
-#include "app/host.h"
-#include "notify/sound_events.h"
-#include "plugins/plugins.h"
 #include "protocol/dispatcher.h"
 #include "protocol/handlers.h"
-#include "protocol/server_link.h"
 #include "text/text_util.h"
-#include "transfer/transfers.h"
 
 namespace {
 
@@ -22,7 +16,7 @@ struct TMessageParts {
 TMessageParts SplitMessage(TDispatchContext& c) {
     TMessageParts p;
     p.Nick = CleanNick(c.Msg.Nick);
-    p.Own = c.Client.Settings().Nickname;
+    p.Own = c.Env.Settings().Nickname;
     std::string params = TrimLeft(c.Msg.Params);
     p.Target = FirstWord(params);
     std::string rest = params.substr(p.Target.size());
@@ -31,10 +25,10 @@ TMessageParts SplitMessage(TDispatchContext& c) {
     return p;
 }
 
-bool Ignored(TClient& client, const TMessageParts& p) {
-    for (const auto& mask : client.Settings().IgnoreMasks)
+bool Ignored(const TProtocolEnv& env, const TMessageParts& p) {
+    for (const auto& mask : env.Settings().IgnoreMasks)
         if (SameText(mask, p.Nick) && !SameText(mask, p.Own)) {
-            client.Sounds().RaiseSoundEvent(SndIgnored);
+            env.Needs().RaiseSoundEvent(SndIgnored);
             return true;
         }
     return false;
@@ -71,85 +65,87 @@ std::vector<std::string> SplitBlanks(const std::string& s) {
     return out;
 }
 
-bool GuardAllows(TClient& client) {
-    const QDateTime& last = client.State().LastCtcpTime;
+bool GuardAllows(const TProtocolEnv& env) {
+    const QDateTime& last = env.State().LastCtcpTime;
     return !last.isValid() || last.msecsTo(QDateTime::currentDateTime()) >= kCtcpReplyGuardMs ||
            last > QDateTime::currentDateTime();
 }
 
 // A CTCP request only sounds as such when a plain private message is already pending.
-void SwapPrivateSound(TClient& client, int event) {
-    if (client.Sounds().Pending(SndPrivateMessage)) {
-        client.Sounds().ClearSoundEvent(SndPrivateMessage);
-        client.Sounds().RaiseSoundEvent(event);
+void SwapPrivateSound(const TProtocolEnv& env, int event) {
+    if (env.Needs().SoundEventPending(SndPrivateMessage)) {
+        env.Needs().ClearSoundEvent(SndPrivateMessage);
+        env.Needs().RaiseSoundEvent(event);
     }
 }
 
-// "file port position" of a RESUME or ACCEPT into DccReply; true when port and position are valid.
-bool ParseDccReply(TClient& client, const std::string& message, const std::string& nick, int64_t& position) {
-    auto& t = client.Transfers();
-    t.DccReply = SplitBlanks(CtcpArgument(message, 12));
-    t.DccReply.push_back(nick);
+// "file port position" of a RESUME or ACCEPT, the sender appended, handed on as the last reply;
+// true when port and position are valid.
+bool ParseDccReply(const TProtocolEnv& env, const std::string& message, const std::string& nick,
+                   int64_t& position) {
+    std::vector<std::string> reply = SplitBlanks(CtcpArgument(message, 12));
+    reply.push_back(nick);
+    env.Needs().SetDccReply(reply);
     int port, pos;
-    if (t.DccReply.size() < 4 || !TryStrToInt(t.DccReply[1], port) || port < 1 || port > 65535 ||
-        !TryStrToInt(t.DccReply[2], pos) || pos < 0)
+    if (reply.size() < 4 || !TryStrToInt(reply[1], port) || port < 1 || port > 65535 ||
+        !TryStrToInt(reply[2], pos) || pos < 0)
         return false;
     position = pos;
     return true;
 }
 
 void HandleDccSend(TDispatchContext& c, const TMessageParts& p) {
-    auto& client = c.Client;
-    auto& s = client.Settings();
-    auto& t = client.Transfers();
+    auto& env = c.Env;
+    auto& s = env.Settings();
     if (s.EnableSound && !s.SoundFiles[SndDccSend].empty())
-        client.Sounds().PlaySoundFile(s.SoundFiles[SndDccSend]);
-    t.DccOffer = SplitBlanks(CtcpArgument(p.Message, 10));
-    t.DccOffer.push_back(p.Nick);
-    if (t.DccOffer.size() != 5)
-        return;
+        env.Needs().PlaySoundFile(s.SoundFiles[SndDccSend]);
+    std::vector<std::string> offer = SplitBlanks(CtcpArgument(p.Message, 10));
+    offer.push_back(p.Nick);
+    // The transfer side keeps the last offer as parsed, a rejected one too.
+    auto publish = [&] { env.Needs().SetDccOffer(offer); };
+    if (offer.size() != 5)
+        return publish();
     long long address;
-    if (!TryStrToInt64(t.DccOffer[1], address) || address < -2147483648LL || address > 4294967295LL)
-        return; // not an IPv4 address in either signed or unsigned 32-bit form
+    if (!TryStrToInt64(offer[1], address) || address < -2147483648LL || address > 4294967295LL)
+        return publish(); // not an IPv4 address in either signed or unsigned 32-bit form
     if (address > 2147483647LL)
-        t.DccOffer[1] = "-" + std::to_string(4294967296LL - address);
+        offer[1] = "-" + std::to_string(4294967296LL - address);
+    publish();
     int port, size;
-    if (!TryStrToInt(t.DccOffer[2], port) || port < 1 || port > 65535 || !TryStrToInt(t.DccOffer[3], size))
+    if (!TryStrToInt(offer[2], port) || port < 1 || port > 65535 || !TryStrToInt(offer[3], size))
         return;
     if (s.DisableDCC)
         return;
     if (s.AutoGet) {
-        t.OpenReceiveWindow();
+        env.Needs().OfferDccReceive();
         return;
     }
-    if (client.Host().InTray())
-        client.Host().RestoreFromTray();
+    if (env.Needs().InTray())
+        env.Needs().RestoreFromTray();
     // The reader waits while the question is open; our own pings keep the connection alive.
     bool pingServer = s.PingServer;
     s.PingServer = true;
-    client.Link().SetKeepAliveOverride(true);
+    env.Needs().SetKeepAliveOverride(true);
     std::string fmt =
-        client.Text("Main", 63, "%s attempts to send you the file '%s' (%s KB). Would you accept this?");
-    std::string question = FormatS(fmt, {p.Nick, t.DccOffer[0], std::to_string(size / 1024)});
-    TAnswer answer = client.Host().Ask(kProgramName, question, TQuestionKind::YesNo);
-    if (answer == TAnswer::Yes)
-        t.OpenReceiveWindow();
-    client.Link().SetKeepAliveOverride(false);
+        env.Text("Main", 63, "%s attempts to send you the file '%s' (%s KB). Would you accept this?");
+    std::string question = FormatS(fmt, {p.Nick, offer[0], std::to_string(size / 1024)});
+    if (env.Needs().AskYesNo(kProgramName, question))
+        env.Needs().OfferDccReceive();
+    env.Needs().SetKeepAliveOverride(false);
     s.PingServer = pingServer;
 }
 
 void PlainMessage(TDispatchContext& c, const TMessageParts& p) {
-    auto& client = c.Client;
-    auto& s = client.Settings();
-    auto& sounds = client.Sounds();
-    if (Ignored(client, p)) {
+    auto& env = c.Env;
+    auto& s = env.Settings();
+    auto& sounds = env.Needs();
+    if (Ignored(env, p)) {
         c.Text.clear();
         return;
     }
     if (SameText(p.Target, p.Own))
         sounds.RaiseSoundEvent(SndPrivateMessage);
-    client.Plugins().NotifyPlugins(p.Message.substr(0, 255), p.Target, p.Nick, p.Own, "PRIVMSG",
-                                   c.Msg.Prefix);
+    env.Needs().NotifyPlugins(p.Message.substr(0, 255), p.Target, p.Nick, p.Own, "PRIVMSG", c.Msg.Prefix);
     if (!SameText(p.Nick, p.Own))
         sounds.RaiseSoundEvent(SndWindowFlashing);
 
@@ -176,10 +172,10 @@ void PlainMessage(TDispatchContext& c, const TMessageParts& p) {
         }
     }
     if (hit) {
-        c.Text = ColorTag(client, SlotHighlight) + p.Tag + p.Message;
+        c.Text = ColorTag(env.Settings(), SlotHighlight) + p.Tag + p.Message;
         sounds.RaiseSoundEvent(SndHighlight);
     } else {
-        c.Text = ColorTag(client, SlotOtherText) + p.Tag + p.Message;
+        c.Text = ColorTag(env.Settings(), SlotOtherText) + p.Tag + p.Message;
         sounds.RaiseSoundEvent(SndChannelMessage);
     }
     if (!p.Target.empty()) {
@@ -193,38 +189,33 @@ void PlainMessage(TDispatchContext& c, const TMessageParts& p) {
 } // namespace
 
 void HandlePrivmsg(TDispatchContext& c) {
-    auto& client = c.Client;
+    auto& env = c.Env;
     if (c.Msg.Params.empty()) {
         c.Text = c.Msg.Raw;
         return;
     }
     TMessageParts p = SplitMessage(c);
-    auto& s = client.Settings();
-    auto& state = client.State();
-    auto& t = client.Transfers();
-    if (!p.Target.empty() && !client.ActiveWindowName.empty())
-        c.Window = client.ActiveWindowName;
+    auto& s = env.Settings();
+    auto& state = env.State();
+    if (!p.Target.empty() && !env.ActiveWindowName().empty())
+        c.Window = env.ActiveWindowName();
     // Only the start of a message decides whether it is a CTCP request.
     const std::string upper = UpperCase(std::string_view(p.Message).substr(0, 16));
 
     if (IsCtcpExact(upper, "DCC RESUME ")) {
         int64_t position;
-        if (t.SendWindowExists() && ParseDccReply(client, p.Message, p.Nick, position)) {
-            t.DccResumePosition = position;
-            t.AcceptResume();
-        }
+        if (env.Needs().DccSendWindowExists() && ParseDccReply(env, p.Message, p.Nick, position))
+            env.Needs().AcceptDccResume(position);
         return;
     }
     if (IsCtcpExact(upper, "DCC ACCEPT ")) {
         int64_t position;
-        if (t.ReceiveWindowExists() && ParseDccReply(client, p.Message, p.Nick, position)) {
-            t.DccAcceptPosition = position;
-            t.ResumeReceive();
-        }
+        if (env.Needs().DccReceiveWindowExists() && ParseDccReply(env, p.Message, p.Nick, position))
+            env.Needs().ResumeDccReceive(position);
         return;
     }
     if (IsCtcpExact(upper, "DCC SEND ")) {
-        if (!t.SendWindowExists() && !t.ReceiveWindowExists())
+        if (!env.Needs().DccSendWindowExists() && !env.Needs().DccReceiveWindowExists())
             HandleDccSend(c, p);
         return;
     }
@@ -232,70 +223,70 @@ void HandlePrivmsg(TDispatchContext& c) {
         PlainMessage(c, p);
         return;
     }
-    const std::string ctcpTag = ColorTag(client, SlotCTCP) + "* " + p.Nick + " CTCP ";
+    const std::string ctcpTag = ColorTag(env.Settings(), SlotCTCP) + "* " + p.Nick + " CTCP ";
     if (IsCtcpExact(upper, "ACTION")) {
         c.Window = StartsWithChannelChar(p.Target) ? p.Target : p.Nick;
         std::string rest = DropFinalCtcpMark(p.Message.size() > 8 ? p.Message.substr(8) : std::string());
-        c.Text = ColorTag(client, SlotAction) + "* " + p.Nick + " " + rest;
+        c.Text = ColorTag(env.Settings(), SlotAction) + "* " + p.Nick + " " + rest;
         if (c.Window.empty())
-            c.Window = client.ServerWindowName();
-        SwapPrivateSound(client, SndCtcpRequest);
+            c.Window = env.ServerWindowName();
+        SwapPrivateSound(env, SndCtcpRequest);
     } else if (IsCtcpExact(upper, "PING")) {
         // The argument goes back verbatim; the link's line writer removes CR, LF and NUL from it.
         std::string argument = CtcpArgument(p.Message, 6);
         c.Text = ctcpTag + "PING";
-        if (!client.Dispatcher().Echoing)
-            client.Link().WriteLine("NOTICE " + p.Nick + " :\x01PING " + argument + "\x01");
+        if (!c.Echoing)
+            env.Needs().SendLine("NOTICE " + p.Nick + " :\x01PING " + argument + "\x01");
         state.LastCtcpTime = QDateTime::currentDateTime();
-        SwapPrivateSound(client, SndCtcpRequest);
+        SwapPrivateSound(env, SndCtcpRequest);
     } else if (IsCtcpExact(upper, "FINGER")) {
         c.Text = ctcpTag + "FINGER";
-        if (GuardAllows(client) && !client.Dispatcher().Echoing)
-            client.Link().WriteLine("NOTICE " + p.Nick +
-                                    " :\x01"
-                                    "FINGER Don't finger me!\x01");
+        if (GuardAllows(env) && !c.Echoing)
+            env.Needs().SendLine("NOTICE " + p.Nick +
+                                 " :\x01"
+                                 "FINGER Don't finger me!\x01");
         state.LastCtcpTime = QDateTime::currentDateTime();
-        SwapPrivateSound(client, SndCtcpRequest);
+        SwapPrivateSound(env, SndCtcpRequest);
     } else if (IsCtcpExact(upper, "VERSION")) {
         c.Text = ctcpTag + "VERSION";
-        if (GuardAllows(client) && !client.Dispatcher().Echoing)
-            client.Link().WriteLine("NOTICE " + p.Nick + " :\x01VERSION " + kProgramTitle + "\x01");
+        if (GuardAllows(env) && !c.Echoing)
+            env.Needs().SendLine("NOTICE " + p.Nick + " :\x01VERSION " + kProgramTitle + "\x01");
         state.LastCtcpTime = QDateTime::currentDateTime();
-        SwapPrivateSound(client, SndCtcpRequest);
+        SwapPrivateSound(env, SndCtcpRequest);
     } else if (IsCtcpExact(upper, "TIME")) {
         c.Text = ctcpTag + "TIME";
-        if (GuardAllows(client) && !client.Dispatcher().Echoing)
-            client.Link().WriteLine("NOTICE " + p.Nick + " :\x01TIME " +
-                                    FormatDateTime(QDateTime::currentDateTime()) + "\x01");
+        if (GuardAllows(env) && !c.Echoing)
+            env.Needs().SendLine("NOTICE " + p.Nick + " :\x01TIME " +
+                                 FormatDateTime(QDateTime::currentDateTime()) + "\x01");
         state.LastCtcpTime = QDateTime::currentDateTime();
-        SwapPrivateSound(client, SndCtcpRequest);
+        SwapPrivateSound(env, SndCtcpRequest);
     } else if (IsCtcpExact(upper, "CLIENTINFO")) {
         c.Text = ctcpTag + "CLIENTINFO";
-        SwapPrivateSound(client, SndCtcpRequest);
+        SwapPrivateSound(env, SndCtcpRequest);
     } else if (IsCtcpExact(upper, "SOUND")) {
         c.Text = ctcpTag + "SOUND";
-        SwapPrivateSound(client, SndCtcpSound);
+        SwapPrivateSound(env, SndCtcpSound);
     } else {
         PlainMessage(c, p);
     }
 }
 
 void HandleNotice(TDispatchContext& c) {
-    auto& client = c.Client;
+    auto& env = c.Env;
     if (c.Msg.Params.empty()) {
         c.Text = c.Msg.Raw;
         return;
     }
     TMessageParts p = SplitMessage(c);
-    auto& state = client.State();
-    if (!p.Target.empty() && !client.ActiveWindowName.empty() &&
-        client.Windows().Find(client.ActiveWindowName, 1) >= 0)
-        c.Window = client.ActiveWindowName;
-    if (Ignored(client, p)) {
+    auto& state = env.State();
+    if (!p.Target.empty() && !env.ActiveWindowName().empty() &&
+        env.Windows().Find(env.ActiveWindowName(), 1) >= 0)
+        c.Window = env.ActiveWindowName();
+    if (Ignored(env, p)) {
         c.Text.clear();
         return;
     }
-    client.Sounds().RaiseSoundEvent(SndNotice);
+    env.Needs().RaiseSoundEvent(SndNotice);
     if (!SameText(Trim(p.Nick), Trim(p.Own))) {
         const std::string upper = UpperCase(std::string_view(p.Message).substr(0, 16));
         for (const char* word : {"FINGER", "VERSION", "TIME", "CLIENTINFO", "SOUND"})
@@ -303,7 +294,7 @@ void HandleNotice(TDispatchContext& c) {
                 size_t skip = 1 + std::char_traits<char>::length(word) + 1;
                 std::string rest =
                     DropFinalCtcpMark(p.Message.size() > skip ? p.Message.substr(skip) : std::string());
-                c.Text = ColorTag(client, SlotCTCP) + "* " + p.Nick + " " + rest;
+                c.Text = ColorTag(env.Settings(), SlotCTCP) + "* " + p.Nick + " " + rest;
                 return;
             }
         if (IsCtcpExact(upper, "PING")) {
@@ -311,15 +302,15 @@ void HandleNotice(TDispatchContext& c) {
             if (state.CtcpPingSentAt.isValid())
                 seconds =
                     static_cast<double>(state.CtcpPingSentAt.msecsTo(QDateTime::currentDateTime())) / 1000.0;
-            c.Text = ColorTag(client, SlotCTCP) + "* " + p.Nick + " PING " + FormatSeconds(seconds) + "s";
+            c.Text =
+                ColorTag(env.Settings(), SlotCTCP) + "* " + p.Nick + " PING " + FormatSeconds(seconds) + "s";
             return;
         }
-        client.Plugins().NotifyPlugins(p.Message.substr(0, 255), p.Target, p.Nick, p.Own, "NOTICE",
-                                       c.Msg.Prefix);
-        c.Text = ColorTag(client, SlotNotice) + p.Tag + p.Message;
+        env.Needs().NotifyPlugins(p.Message.substr(0, 255), p.Target, p.Nick, p.Own, "NOTICE", c.Msg.Prefix);
+        c.Text = ColorTag(env.Settings(), SlotNotice) + p.Tag + p.Message;
         return;
     }
-    c.Text =
-        state.OwnLineEntered ? ColorTag(client, SlotCTCP) + "* " + p.Nick + " " + p.Message : std::string();
+    c.Text = state.OwnLineEntered ? ColorTag(env.Settings(), SlotCTCP) + "* " + p.Nick + " " + p.Message
+                                  : std::string();
     state.OwnLineEntered = false;
 }

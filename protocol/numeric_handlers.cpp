@@ -1,13 +1,8 @@
 // Numeric replies: the welcome actions of the first reply, the clean-up of the reply text, its
 // colour by code range, and the replies that change state (topic, list, names, ban, nick in use).
-#include "app/client.h"
 #include "display/chat_windows.h"
-#include "display/window_manager.h"
-#include "input/command_processor.h"
-#include "plugins/plugins.h"
 #include "protocol/dispatcher.h"
 #include "protocol/handlers.h"
-#include "protocol/server_link.h"
 #include "text/text_util.h"
 
 namespace {
@@ -15,8 +10,8 @@ namespace {
 constexpr int kPerformDelayMs = 500;
 constexpr size_t kMaxNickLength = 30;
 
-std::string Word(TClient& client, int k, const char* builtin) {
-    return client.Text("Text", k, builtin);
+std::string Word(const TProtocolEnv& env, int k, const char* builtin) {
+    return env.Text("Text", k, builtin);
 }
 
 std::string ThreeDigits(int n) {
@@ -38,50 +33,52 @@ int CutDelayTokens(std::string& line) {
     return count;
 }
 
-void RunPerformLines(TClient& client) {
+void RunPerformLines(TDispatchContext& c) {
+    auto& env = c.Env;
     // A copy: a perform command may change the settings it came from.
-    const std::vector<std::string> lines = client.Settings().Perform;
+    const std::vector<std::string> lines = env.Settings().Perform;
     for (std::string line : lines) {
         int delays = CutDelayTokens(line);
         if (StartsWith(line, "//"))
             continue;
-        client.Commands().ProcessInputLine(line);
+        env.Needs().RunInputLine(line);
         for (int i = 0; i < delays; ++i)
-            client.Dispatcher().Pause(kPerformDelayMs);
+            c.Dispatcher.Pause(kPerformDelayMs);
     }
 }
 
-void WelcomeActions(TClient& client) {
-    auto& s = client.Settings();
+void WelcomeActions(TDispatchContext& c) {
+    auto& env = c.Env;
+    auto& s = env.Settings();
     if (!s.LastBots.empty() && s.EnablePlugin)
-        client.Plugins().ReenablePlugins();
+        env.Needs().ReenablePlugins();
     if (!s.Pass.empty() && s.NickServerPass)
-        client.Link().WriteLine("NICKSERV IDENTIFY " + s.Pass);
+        env.Needs().SendLine("NICKSERV IDENTIFY " + s.Pass);
     if (s.ExecuteBefore)
-        RunPerformLines(client);
+        RunPerformLines(c);
     if (s.AutoJoin && !s.HotChannels.empty()) {
         // The first hot channel is joined last, so it ends as the conversation.
         std::vector<int> order(s.HotChannels.begin() + 1, s.HotChannels.end());
         order.push_back(s.HotChannels.front());
         for (int index : order) {
-            const auto& channels = client.Settings().Channels;
+            const auto& channels = env.Settings().Channels;
             if (index < 0 || index >= static_cast<int>(channels.size()))
                 return; // a stale index ends the welcome actions here
             std::string entry = channels[static_cast<size_t>(index)];
-            client.Commands().ProcessInputLine("/JOIN " + entry);
-            client.ActiveWindowName = FirstWord(entry);
+            env.Needs().RunInputLine("/JOIN " + entry);
+            env.SetActiveWindowName(FirstWord(entry));
         }
     }
     if (!s.ExecuteBefore)
-        RunPerformLines(client);
+        RunPerformLines(c);
 }
 
 // The window of 332 and 333: the channel's tab, else the active tab.
-std::string TopicWindow(TClient& client, const std::string& channel) {
-    auto& w = client.Windows();
+std::string TopicWindow(const TProtocolEnv& env, const std::string& channel) {
+    auto& w = env.Windows();
     if (w.Find(channel, 1) >= 0)
         return channel;
-    return w.Count() > 0 ? w.Active().WindowName : client.ServerWindowName();
+    return w.Count() > 0 ? w.Active().WindowName : env.ServerWindowName();
 }
 
 TUserItem MakeUserItem(const std::string& text) {
@@ -101,8 +98,8 @@ TUserItem MakeUserItem(const std::string& text) {
 
 // "= #chan :@a b +c" -> the names @a, b, +c of #chan, added to its list in one step.
 void NamesReply(TDispatchContext& c, std::string line) {
-    auto& client = c.Client;
-    auto& state = client.State();
+    auto& env = c.Env;
+    auto& state = env.State();
     line = Trim(line.substr(1));
     std::string channel = FirstWord(line);
     std::string names = RemoveLeadingColon(TrimLeft(AfterFirstWord(line)));
@@ -121,17 +118,17 @@ void NamesReply(TDispatchContext& c, std::string line) {
         start = p + 1;
     }
     std::string text =
-        ColorTag(client, SlotCode300) + "* " + Word(client, 16, "Users on") + " " + channel + ": ";
+        ColorTag(env.Settings(), SlotCode300) + "* " + Word(env, 16, "Users on") + " " + channel + ": ";
     for (const auto& n : list)
         text += n + " ";
     c.Text = text;
 
-    int i = client.Windows().Find(channel, 1);
-    TUserList* users = i < 0 ? nullptr : client.Windows().At(i).UserList.get();
+    int i = env.Windows().Find(channel, 1);
+    TUserList* users = i < 0 ? nullptr : env.Windows().At(i).UserList.get();
     if (!users)
         return;
     if (state.NamesReset) {
-        client.WindowManager().ReleaseUserListData(*users);
+        env.Needs().ReleaseUserListData(*users);
         users->Clear();
     }
     std::vector<TUserItem> items;
@@ -141,32 +138,34 @@ void NamesReply(TDispatchContext& c, std::string line) {
     users->AddItems(std::move(items));
 }
 
-void NickInUse(TClient& client) {
-    std::string own = client.Settings().Nickname;
+void NickInUse(const TProtocolEnv& env) {
+    std::string own = env.Settings().Nickname;
     std::string fresh = ("[" + own + "]").substr(0, kMaxNickLength);
     // Once the bracketing no longer changes the name, asking again would loop with the server.
     if (fresh == own)
         return;
-    client.Link().WriteLine("NICK " + fresh);
-    client.Settings().Nickname = fresh;
+    env.Needs().SendLine("NICK " + fresh);
+    env.Settings().Nickname = fresh;
 }
 
 } // namespace
 
 void HandleNumeric(TDispatchContext& c, const std::string& rebuilt) {
-    auto& client = c.Client;
-    auto& state = client.State();
+    auto& env = c.Env;
+    auto& state = env.State();
     const int code = c.Msg.Numeric;
 
-    if (state.WelcomePending) {
-        state.WelcomePending = false;
-        if (code >= 0 && code <= 100)
-            WelcomeActions(client);
-        if (code == 433)
+    if (state.Registration != TRegistration::Registered) {
+        if (code >= 0 && code <= 100) {
+            // Marked first: a perform line's echo may come back through here.
+            state.Registration = TRegistration::Registered;
+            WelcomeActions(c);
+        } else if (code == 433) {
             state.NickRejected = true;
+        }
     }
 
-    const std::string own = client.Settings().Nickname;
+    const std::string own = env.Settings().Nickname;
     std::string line = rebuilt;
     if (line.find(' ') != std::string::npos) {
         line = Trim(AfterFirstWord(line));
@@ -174,16 +173,16 @@ void HandleNumeric(TDispatchContext& c, const std::string& rebuilt) {
             line = AfterFirstWord(line);
     }
     line = RemoveLeadingColon(line);
-    client.Plugins().NotifyPlugins(line.substr(0, 255), "", own, own, ThreeDigits(code), "");
+    env.Needs().NotifyPlugins(line.substr(0, 255), "", own, own, ThreeDigits(code), "");
 
     if (code < 199) {
-        c.Text = ColorTag(client, SlotCode000) + line;
+        c.Text = ColorTag(env.Settings(), SlotCode000) + line;
     } else if (code == 199 || code == 400) {
         c.Text = line;
     } else if (code < 300) {
-        c.Text = ColorTag(client, SlotCode200) + line;
+        c.Text = ColorTag(env.Settings(), SlotCode200) + line;
     } else if (code < 400) {
-        c.Text = ColorTag(client, SlotCode300) + line;
+        c.Text = ColorTag(env.Settings(), SlotCode300) + line;
         if (line.empty())
             return;
         switch (code) {
@@ -193,9 +192,9 @@ void HandleNumeric(TDispatchContext& c, const std::string& rebuilt) {
                 std::string host = FirstWord(AfterFirstWord(AfterFirstWord(line)));
                 const TBanStru& ban = state.PendingBan;
                 if (SameText(nick, ban.BanNick)) {
-                    client.Commands().ExecuteCommandLine("/MODE " + ban.BanChannel + " +b *!*@" + host);
+                    env.Needs().RunCommandLine("/MODE " + ban.BanChannel + " +b *!*@" + host);
                     if (ban.BanAndKick)
-                        client.Commands().ExecuteCommandLine("/KICK " + ban.BanChannel + " " + ban.BanNick);
+                        env.Needs().RunCommandLine("/KICK " + ban.BanChannel + " " + ban.BanNick);
                     state.BanByAddressPending = false;
                 }
             }
@@ -204,8 +203,8 @@ void HandleNumeric(TDispatchContext& c, const std::string& rebuilt) {
             std::string channel = FirstWord(line);
             std::string topic = RemoveLeadingColon(AfterFirstWord(line));
             if (!topic.empty()) {
-                c.Window = TopicWindow(client, channel);
-                c.Text = ColorTag(client, SlotTopic) + "* " + Word(client, 11, "Topic") + " " + channel +
+                c.Window = TopicWindow(env, channel);
+                c.Text = ColorTag(env.Settings(), SlotTopic) + "* " + Word(env, 11, "Topic") + " " + channel +
                          ": " + topic;
             }
             break;
@@ -226,21 +225,21 @@ void HandleNumeric(TDispatchContext& c, const std::string& rebuilt) {
                 c.Text.clear();
                 return;
             }
-            c.Window = TopicWindow(client, channel);
-            c.Text = ColorTag(client, SlotTopic) + "* " + Word(client, 12, "Set by") + " " + setter + " (" +
-                     FormatDateTime(at) + ")";
+            c.Window = TopicWindow(env, channel);
+            c.Text = ColorTag(env.Settings(), SlotTopic) + "* " + Word(env, 12, "Set by") + " " + setter +
+                     " (" + FormatDateTime(at) + ")";
             break;
         }
         case 321:
-            c.Text = ColorTag(client, SlotCode300) + "* " +
-                     Word(client, 14,
+            c.Text = ColorTag(env.Settings(), SlotCode300) + "* " +
+                     Word(env, 14,
                           "Channel list (point to the channel name and press CTRL+Right Mouse Button to "
                           "popup menu):");
             state.ReaderPriority = TReaderPriority::Lowest;
             state.ChannelListActive = true;
             break;
         case 322: {
-            std::string text = ColorTag(client, SlotCode300) + "* ";
+            std::string text = ColorTag(env.Settings(), SlotCode300) + "* ";
             if (line.find(' ') != std::string::npos) {
                 text += FirstWord(line) + " ";
                 std::string rest = AfterFirstWord(line);
@@ -258,7 +257,7 @@ void HandleNumeric(TDispatchContext& c, const std::string& rebuilt) {
             break;
         }
         case 323:
-            c.Text = ColorTag(client, SlotCode300) + "* " + Word(client, 15, "End of channel list");
+            c.Text = ColorTag(env.Settings(), SlotCode300) + "* " + Word(env, 15, "End of channel list");
             state.ReaderPriority = TReaderPriority::Lower;
             state.ChannelListActive = false;
             break;
@@ -274,10 +273,10 @@ void HandleNumeric(TDispatchContext& c, const std::string& rebuilt) {
             break;
         }
     } else {
-        if (code == 401 && client.Windows().Count() > 0)
-            c.Window = client.Windows().Active().WindowName;
+        if (code == 401 && env.Windows().Count() > 0)
+            c.Window = env.Windows().Active().WindowName;
         if (code == 433)
-            NickInUse(client);
-        c.Text = ColorTag(client, SlotCode400) + line;
+            NickInUse(env);
+        c.Text = ColorTag(env.Settings(), SlotCode400) + line;
     }
 }

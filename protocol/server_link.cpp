@@ -1,14 +1,6 @@
 #include "protocol/server_link.h"
 
-#include "app/client.h"
-#include "app/host.h"
-#include "display/log_files.h"
-#include "display/output_pipeline.h"
-#include "display/window_manager.h"
-#include "notify/sound_events.h"
-#include "plugins/plugins.h"
 #include "protocol/away.h"
-#include "protocol/dispatcher.h"
 #include "protocol/idle.h"
 #include "protocol/reader_thread.h"
 #include "text/text_util.h"
@@ -151,10 +143,12 @@ QThread::Priority ToQt(TReaderPriority p) {
 
 } // namespace
 
-TServerLink::TServerLink(TClient& client)
-    : m_client(client), m_pingTimer(new QTimer(&m_receiver)), m_countdownTimer(new QTimer(&m_receiver)),
-      m_checkTimer(new QTimer(&m_receiver)), m_idle(std::make_unique<TIdle>(client)),
-      m_away(std::make_unique<TAway>(client)) {
+TServerLink::TServerLink(IProtocolNeeds& needs, TSettings& settings, TConnectionState& state,
+                         TChatWindows& windows, TLanguageTexts& language)
+    : m_env(needs, settings, state, windows, language), m_pingTimer(new QTimer(&m_receiver)),
+      m_countdownTimer(new QTimer(&m_receiver)), m_checkTimer(new QTimer(&m_receiver)),
+      m_away(std::make_unique<TAway>(needs, settings, state)),
+      m_idle(std::make_unique<TIdle>(needs, settings, state, windows, language, *m_away)) {
     m_conn.OnStatus = [this](TConnectionStatus s) { OnStatus(s); };
     m_conn.OnDisconnected = [this] { DisconnectionHandling(); };
     QObject::connect(m_pingTimer, &QTimer::timeout, [this] { KeepAlivePing(); });
@@ -195,7 +189,7 @@ bool TServerLink::WriteLine(const std::string& line) {
             &m_receiver,
             [this] {
                 m_disconnectQueued = false;
-                if (m_client.State().Connected)
+                if (m_env.State().Connected)
                     Disconnect();
             },
             Qt::QueuedConnection);
@@ -204,20 +198,20 @@ bool TServerLink::WriteLine(const std::string& line) {
 }
 
 std::string TServerLink::Slot(int slot) const {
-    const auto& colors = m_client.Settings().ActiveColors;
+    const auto& colors = m_env.Settings().ActiveColors;
     return ":" + colors[static_cast<size_t>(slot)] + ":";
 }
 
 void TServerLink::ShowServerLine(const std::string& text) {
-    m_client.Output().ShowLine(m_client.ServerWindowName(), text);
+    m_env.Needs().ShowLine(m_env.ServerWindowName(), text);
 }
 
 void TServerLink::SetPanel1(const std::string& text) {
-    m_client.Host().SetStatusText(1, text);
+    m_env.Needs().SetStatusText(1, text);
 }
 
 void TServerLink::Connect1Click() {
-    auto& st = m_client.State();
+    auto& st = m_env.State();
     if (m_inConnect)
         return; // a click while the connect itself lets events run
     if (m_countdownTimer->isActive() && st.ReconnectCountdown > 0) {
@@ -236,7 +230,7 @@ void TServerLink::Connect1Click() {
 }
 
 void TServerLink::ConnectNow() {
-    if (m_inConnect || m_client.State().Connected)
+    if (m_inConnect || m_env.State().Connected)
         return;
     struct Guard {
         bool& flag;
@@ -244,12 +238,12 @@ void TServerLink::ConnectNow() {
     } guard{m_inConnect};
     m_inConnect = true;
 
-    auto& st = m_client.State();
-    auto& s = m_client.Settings();
+    auto& st = m_env.State();
+    auto& s = m_env.Settings();
     ReapReaders(false);
     st.CtcpPingCookie = RandomDigits();
-    SetPanel1(" " + m_client.Text("Hints", 12, "Connecting..."));
-    m_client.Host().RepaintWindow();
+    SetPanel1(" " + m_env.Text("Hints", 12, "Connecting..."));
+    m_env.Needs().RepaintWindow();
 
     std::string endpoint;
     if (s.EnableSocks) {
@@ -267,7 +261,7 @@ void TServerLink::ConnectNow() {
     m_conn.SetPort(port);
     // Through a proxy the TLS session is with the server at the end of the tunnel, not the proxy.
     m_conn.SetUseTls(s.UseSSL && !s.EnableSocks);
-    m_client.Host().ProcessEvents();
+    m_env.Needs().ProcessEvents();
 
     if (!m_conn.Connect(ConnectTimeoutMs) || !ConnectedHandling()) {
         m_conn.Disconnect();
@@ -275,20 +269,20 @@ void TServerLink::ConnectNow() {
     }
     st.ReaderPriority = TReaderPriority::Lower;
     StartReader();
-    m_client.Plugins().SetQueueTimerActive(true);
+    m_env.Needs().SetPluginQueueActive(true);
 }
 
 void TServerLink::OnStatus(TConnectionStatus status) {
     if (status != TConnectionStatus::Resolving && status != TConnectionStatus::Connecting)
         return;
-    m_client.State().Connecting = true;
-    m_client.Host().SetBusyCursor(true);
-    m_client.Host().RepaintWindow();
+    m_env.State().Connecting = true;
+    m_env.Needs().SetBusyCursor(true);
+    m_env.Needs().RepaintWindow();
 }
 
 bool TServerLink::SocksExchange(bool& fatal) {
-    auto& s = m_client.Settings();
-    auto& host = m_client.Host();
+    auto& s = m_env.Settings();
+    auto& host = m_env.Needs();
     fatal = false;
     auto deadline = Clock::now() + std::chrono::milliseconds(SocksTimeoutMs);
 
@@ -339,14 +333,14 @@ bool TServerLink::SocksExchange(bool& fatal) {
     if (need != 0 && reply.size() > need)
         m_conn.Unread(reply.substr(need));
     ShowServerLine(Slot(SlotCode200) + "***SOCKS request succeeded***");
-    m_client.State().SocksNegotiating = false;
+    m_env.State().SocksNegotiating = false;
     return true;
 }
 
 bool TServerLink::ConnectedHandling() {
-    auto& st = m_client.State();
-    auto& s = m_client.Settings();
-    auto& host = m_client.Host();
+    auto& st = m_env.State();
+    auto& s = m_env.Settings();
+    auto& host = m_env.Needs();
     st.Connecting = false;
     st.Connected = true;
     if (st.SocksNegotiating) {
@@ -354,7 +348,7 @@ bool TServerLink::ConnectedHandling() {
         if (!SocksExchange(fatal))
             return !fatal;
         if (s.UseSSL) {
-            std::string serverHost = m_client.ServerWindowName();
+            std::string serverHost = m_env.ServerWindowName();
             if (!m_conn.StartTls(serverHost, ConnectTimeoutMs))
                 return false;
         }
@@ -363,15 +357,16 @@ bool TServerLink::ConnectedHandling() {
         m_pingTimer->setInterval(std::min(s.PingTime, 2000000) * 1000);
         m_pingTimer->start();
     }
-    m_client.Sounds().RaiseSoundEvent(SndConnect);
+    m_env.Needs().RaiseSoundEvent(SndConnect);
     host.SetBusyCursor(false);
-    host.SetConnectCaption(m_client.Text("Main", 7, "Disconnect"));
+    host.SetConnectCaption(m_env.Text("Main", 7, "Disconnect"));
 
     if (!s.Pass.empty() && !s.NickServerPass)
         WriteLine("PASS " + s.Pass);
     WriteLine("NICK " + s.Nickname);
-    WriteLine("USER " + s.Nickname + " \"" + s.Email + "\" \"" + m_client.ServerWindowName() +
+    WriteLine("USER " + s.Nickname + " \"" + s.Email + "\" \"" + m_env.ServerWindowName() +
               "\" :" + s.RealName);
+    m_env.State().Registration = TRegistration::Registering;
     SetPanel1(" " + s.ActiveServerEntry());
     return true;
 }
@@ -381,7 +376,7 @@ void TServerLink::StartReader() {
     if (!channel)
         return;
     auto deliver = [this](const std::string& line) {
-        auto& st = m_client.State();
+        auto& st = m_env.State();
         int wanted = static_cast<int>(st.ReaderPriority);
         if (wanted != m_appliedPriority && m_reader) {
             m_appliedPriority = wanted;
@@ -389,16 +384,16 @@ void TServerLink::StartReader() {
         }
         ++m_linesReceived;
         if (!m_discardIncoming)
-            m_client.Dispatcher().HandleServerLine(line);
+            m_env.Needs().DispatchReceivedLine(line);
     };
     auto closed = [this] {
-        if (m_client.State().Connected)
+        if (m_env.State().Connected)
             Disconnect();
     };
-    m_reader = std::make_unique<TServerReader>(channel, m_client.State().SocksNegotiating, &m_receiver,
-                                               deliver, closed);
-    m_appliedPriority = static_cast<int>(m_client.State().ReaderPriority);
-    m_reader->start(ToQt(m_client.State().ReaderPriority));
+    m_reader = std::make_unique<TServerReader>(channel, m_env.State().SocksNegotiating, &m_receiver, deliver,
+                                               closed);
+    m_appliedPriority = static_cast<int>(m_env.State().ReaderPriority);
+    m_reader->start(ToQt(m_env.State().ReaderPriority));
 }
 
 void TServerLink::StopReader() {
@@ -426,7 +421,7 @@ void TServerLink::ReapReaders(bool all) {
 
 void TServerLink::Disconnect() {
     StopReader();
-    m_client.Plugins().SetQueueTimerActive(false);
+    m_env.Needs().SetPluginQueueActive(false);
     m_conn.Disconnect();
 }
 
@@ -437,16 +432,16 @@ void TServerLink::WaitForServer(int timeoutMs) {
     unsigned before = m_linesReceived;
     m_discardIncoming = true;
     while (m_linesReceived == before && m_conn.CheckAlive() && LeftMs(deadline) > 0) {
-        if (!m_client.Plugins().Busy())
-            m_client.Host().ProcessEvents();
+        if (!m_env.Needs().PluginBusy())
+            m_env.Needs().ProcessEvents();
         QThread::msleep(5);
     }
     m_discardIncoming = false;
 }
 
 void TServerLink::CloseForExit(bool sendQuit) {
-    auto& st = m_client.State();
-    auto& s = m_client.Settings();
+    auto& st = m_env.State();
+    auto& s = m_env.Settings();
     // No reconnection after the program's own close.
     st.UserDisconnect = true;
     if (sendQuit && st.Connected) {
@@ -459,34 +454,34 @@ void TServerLink::CloseForExit(bool sendQuit) {
 }
 
 void TServerLink::DisconnectionHandling() {
-    auto& st = m_client.State();
-    auto& s = m_client.Settings();
-    auto& host = m_client.Host();
+    auto& st = m_env.State();
+    auto& s = m_env.Settings();
+    auto& host = m_env.Needs();
     StopReader();
-    m_client.Sounds().RaiseSoundEvent(SndDisconnect);
+    m_env.Needs().RaiseSoundEvent(SndDisconnect);
     m_pingTimer->stop();
-    m_client.WindowManager().DestroyOtherWindows();
-    m_client.ActiveWindowName.clear();
-    st.WelcomePending = true;
-    SetPanel1(" " + m_client.Text("Hints", 13, "Disconnected"));
+    m_env.Needs().DestroyOtherWindows();
+    m_env.SetActiveWindowName({});
+    st.Registration = TRegistration::Connecting;
+    SetPanel1(" " + m_env.Text("Hints", 13, "Disconnected"));
     st.Connected = false;
     st.Connecting = false;
     host.SetBusyCursor(false);
-    host.SetConnectCaption(m_client.Text("Main", 6, "Connect"));
+    host.SetConnectCaption(m_env.Text("Main", 6, "Connect"));
     try {
-        ShowServerLine(Slot(SlotCode400) + m_client.Text("Other", 3, "***DISCONNECTED***"));
+        ShowServerLine(Slot(SlotCode400) + m_env.Text("Other", 3, "***DISCONNECTED***"));
     } catch (...) {
     }
     if (!st.UserDisconnect && s.Reconnect && !m_countdownTimer->isActive())
         m_countdownTimer->start();
     if (!st.Quitting)
         st.UserDisconnect = false;
-    m_client.Logs().CloseAllLogs();
+    m_env.Needs().CloseAllLogs();
 }
 
 void TServerLink::CountdownTick() {
-    auto& st = m_client.State();
-    int total = m_client.Settings().ReconnectTime;
+    auto& st = m_env.State();
+    int total = m_env.Settings().ReconnectTime;
     if (st.ReconnectCountdown < total) {
         ++st.ReconnectCountdown;
         if (CountdownPainter)
@@ -503,7 +498,7 @@ void TServerLink::CountdownTick() {
 }
 
 void TServerLink::ConnectionCheck() {
-    if (m_sink || !m_client.State().Connected || m_inConnect)
+    if (m_sink || !m_env.State().Connected || m_inConnect)
         return;
     if (!m_conn.CheckAlive())
         Disconnect();
@@ -522,6 +517,6 @@ void TServerLink::SetKeepAliveOverride(bool on) {
 }
 
 void TServerLink::KeepAlivePing() {
-    if (m_client.State().Connected && m_client.Settings().PingServer)
+    if (m_env.State().Connected && m_env.Settings().PingServer)
         WriteLine("PING :" + RandomDigits());
 }

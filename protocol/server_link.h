@@ -2,6 +2,7 @@
 // The server connection as the rest of the client sees it: the Connect/Disconnect command, the
 // proxy exchange and registration, the reader thread, the disconnection handling, the reconnect
 // countdown, the connection check and keep-alive timers, and the line writer.
+#include "protocol/protocol_env.h"
 #include "protocol/server_connection.h"
 
 #include <QObject>
@@ -14,14 +15,14 @@
 #include <string>
 #include <vector>
 
-class TClient;
 class TServerReader;
 class TIdle;
 class TAway;
 
 class TServerLink {
 public:
-    explicit TServerLink(TClient& client);
+    TServerLink(IProtocolNeeds& needs, TSettings& settings, TConnectionState& state, TChatWindows& windows,
+                TLanguageTexts& language);
     virtual ~TServerLink();
 
     // Writes one protocol line; CR, LF and NUL inside it are removed, CR LF is appended.
@@ -80,7 +81,7 @@ public:
     TServerReader* Reader() { return m_reader.get(); }
 
 protected:
-    TClient& m_client;
+    TProtocolEnv m_env;
     Sink m_sink;
     bool m_keepAliveOverride = false;
     int m_savedPingInterval = 0;
@@ -106,8 +107,8 @@ private:
     QTimer* m_checkTimer;
     std::unique_ptr<TServerReader> m_reader;
     std::vector<std::unique_ptr<TServerReader>> m_retired;
-    std::unique_ptr<TIdle> m_idle;
     std::unique_ptr<TAway> m_away;
+    std::unique_ptr<TIdle> m_idle;
     bool m_inConnect = false;
     bool m_disconnectQueued = false;
     bool m_discardIncoming = false;

@@ -129,10 +129,10 @@ TEST(Disconnection, ClosesEveryTabButTheServerWindow) {
     c.client.Windows().Create("bob");
     c.client.Windows().SetActive(2);
     c.client.ActiveWindowName = "bob";
-    c.client.State().WelcomePending = false;
+    c.client.State().Registration = TRegistration::Registered;
     c.client.Link().Connect1Click();
     EXPECT_EQ(c.client.Windows().Count(), 1);
     EXPECT_EQ(c.client.ActiveWindowName, "");
-    EXPECT_TRUE(c.client.State().WelcomePending);
+    EXPECT_EQ(c.client.State().Registration, TRegistration::Connecting);
     EXPECT_FALSE(c.client.Link().KeepAliveTimer()->isActive());
 }

@@ -213,7 +213,7 @@ TEST(RealServer, StoppedServerCountsDownAndReconnects) {
     ASSERT_TRUE(WaitFor([&] { return !c.client.State().Connected; }, 3000));
     EXPECT_EQ(c.Count("***DISCONNECTED***"), 1);
     EXPECT_TRUE(c.client.Link().CountdownRunning());
-    EXPECT_TRUE(c.client.State().WelcomePending);
+    EXPECT_EQ(c.client.State().Registration, TRegistration::Connecting);
     ASSERT_TRUE(server.Restart());
     ASSERT_TRUE(WaitFor([&] { return c.client.State().Connected; }, 3000));
     EXPECT_EQ(drawn, (std::vector<int>{3, 2, 1, 0}));

@@ -70,7 +70,7 @@ TEST(TypedLinesOnTheWire, ArriveAsSingleProtocolLines) {
     client.Settings().QuitMessage = "bye";
     client.Link().Connect1Click();
     ASSERT_TRUE(client.State().Connected);
-    ASSERT_TRUE(WaitUntil([&] { return !client.State().WelcomePending; }));
+    ASSERT_TRUE(WaitUntil([&] { return client.State().Registration == TRegistration::Registered; }));
 
     auto type = [&](const std::string& text, TShiftState shift = 0) {
         host.InputLine = text;

@@ -164,3 +164,35 @@ TEST_F(ProtocolTest, ChannelListKeepsTheWindowResponsive) {
 }
 
 } // namespace
+
+namespace {
+
+// Message tags never reach the text rules: a tagged line shows, sounds and splits like the same
+// line without them.
+TEST_F(ProtocolTest, TaggedLinesAreHandledLikeUntaggedOnes) {
+    Channel("#c");
+    const std::vector<std::string> plain = {":bob!b@h PRIVMSG #c :hi", ":bob!b@h JOIN #c",
+                                            ":bob!b@h NOTICE me :psst", ":irc.test 001 me :Welcome",
+                                            ":bob!b@h JOIN"};
+    for (const auto& line : plain) {
+        shown.clear();
+        Receive(line);
+        std::vector<Shown> untagged = shown;
+        TIrcMessage before = client().Dispatcher().Message;
+        shown.clear();
+        Receive("@time=2026-12-20T10:00:00Z;msgid=x\\sy " + line);
+        EXPECT_EQ(shown, untagged) << line;
+        const auto& m = client().Dispatcher().Message;
+        EXPECT_EQ(m.Command, before.Command) << line;
+        EXPECT_EQ(m.Prefix, before.Prefix) << line;
+        EXPECT_EQ(m.Nick, before.Nick) << line;
+        EXPECT_EQ(m.Params, before.Params) << line;
+        EXPECT_EQ(m.Raw, before.Raw) << line;
+        ASSERT_EQ(m.Tags.size(), 2u) << line;
+        EXPECT_EQ(m.Tags[1].Value, "x y");
+    }
+    Receive("@time=2026-12-20T10:00:00Z :bob!b@h PRIVMSG #c :hi");
+    EXPECT_EQ(Last(), (Shown{"#c", Tag(SlotOtherText) + "[#c] <bob> hi"}));
+}
+
+} // namespace

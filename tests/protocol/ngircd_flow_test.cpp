@@ -120,7 +120,7 @@ TEST_F(NgircdFlow, SessionKeepsWindowsAndUserListExact) {
     me.Send("USER me 0 * :Me");
     ASSERT_TRUE(PumpUntil([&] { return Members("#flow") == std::vector<std::string>{"@me"}; }));
     EXPECT_EQ(client().ActiveWindowName, "#flow");
-    EXPECT_FALSE(state().WelcomePending);
+    EXPECT_EQ(state().Registration, TRegistration::Registered);
 
     bob.Send("NICK bob");
     bob.Send("USER bob 0 * :Bob");

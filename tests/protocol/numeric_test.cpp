@@ -15,7 +15,7 @@ TEST_F(ProtocolTest, WelcomeJoinsHotChannelsFirstOneLast) {
     Receive(":irc.test 001 me :Welcome");
     EXPECT_EQ(t.Sent, (std::vector<std::string>{"JOIN #c key", "JOIN #a"}));
     EXPECT_EQ(client().ActiveWindowName, "#a");
-    EXPECT_FALSE(state().WelcomePending);
+    EXPECT_EQ(state().Registration, TRegistration::Registered);
     EXPECT_EQ(Last(), (Shown{"irc.test", Tag(SlotCode000) + "Welcome"}));
 }
 
@@ -40,6 +40,33 @@ TEST_F(ProtocolTest, WelcomeOrderOfPluginsNickServPerformAndJoins) {
     EXPECT_EQ(client().Plugins().ReenableCalls(), 1);
 }
 
+// Replies before the welcome (SASL's 900s, an unknown command, not registered, a server notice, a
+// nickname in use) leave the registration open: the first welcome reply runs the actions, once.
+TEST_F(ProtocolTest, RepliesBeforeTheWelcomeDoNotEndRegistration) {
+    settings().AutoJoin = true;
+    settings().Channels = {"#a"};
+    settings().HotChannels = {0};
+    settings().Perform = {"/MODE me +i"};
+    state().Registration = TRegistration::Registering;
+    for (const char* early :
+         {":irc.test NOTICE * :*** Looking up your hostname",
+          ":irc.test 900 me me!u@h me :You are now logged in as me",
+          ":irc.test 903 me :SASL authentication successful", ":irc.test 421 me CAP :Unknown command",
+          ":irc.test 451 * :You have not registered", ":irc.test 433 * me :Nickname is already in use"}) {
+        Receive(early);
+        EXPECT_EQ(state().Registration, TRegistration::Registering) << early;
+    }
+    t.Sent.clear();
+    Receive(":irc.test 001 [me] :Welcome");
+    EXPECT_EQ(state().Registration, TRegistration::Registered);
+    EXPECT_EQ(t.Sent, (std::vector<std::string>{"JOIN #a", "MODE me +i"}));
+    t.Sent.clear();
+    Receive(":irc.test 002 [me] :Your host is irc.test");
+    Receive(":irc.test 005 [me] CHANTYPES=# :are supported");
+    Receive(":irc.test 001 [me] :Welcome");
+    EXPECT_TRUE(t.Sent.empty());
+}
+
 TEST_F(ProtocolTest, PerformBeforeJoinWhenExecuteBefore) {
     settings().ExecuteBefore = true;
     settings().AutoJoin = true;
@@ -57,7 +84,7 @@ TEST_F(ProtocolTest, StaleHotChannelEndsTheWelcomeActionsThere) {
     settings().Perform = {"/MODE me +i"};
     Receive(":irc.test 001 me :Welcome");
     EXPECT_TRUE(t.Sent.empty());
-    EXPECT_FALSE(state().WelcomePending);
+    EXPECT_EQ(state().Registration, TRegistration::Registered);
     EXPECT_EQ(Last().Text, Tag(SlotCode000) + "Welcome");
 }
 
@@ -89,7 +116,7 @@ struct RangeCase {
 };
 class ColourByRange : public ProtocolTest, public ::testing::WithParamInterface<RangeCase> {};
 TEST_P(ColourByRange, TagsTheCleanedReply) {
-    state().WelcomePending = false;
+    state().Registration = TRegistration::Registered;
     Receive(GetParam().line);
     std::string tag = GetParam().slot < 0 ? "" : Tag(GetParam().slot);
     EXPECT_EQ(Last(), (Shown{"irc.test", tag + GetParam().text}));

@@ -39,7 +39,7 @@ protected:
     TSettings& settings() { return t.client.Settings(); }
     TConnectionState& state() { return t.client.State(); }
     void Receive(const std::string& line) { t.Receive(line); }
-    std::string Tag(int slot) { return ColorTag(t.client, slot); }
+    std::string Tag(int slot) { return ColorTag(t.client.Settings(), slot); }
     bool Sound(int event) { return t.client.Sounds().Pending(event); }
     void ClearSounds() {
         for (int i = 0; i < kSoundEventCount; ++i)
