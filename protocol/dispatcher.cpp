@@ -10,6 +10,22 @@
 
 namespace {
 
+// A command word is accepted only where the text before it, trimmed, holds no blank, i.e. no later
+// than where the second word starts. The search looks that far only, which finds the same words
+// without walking a long reply eleven times.
+size_t CommandSearchEnd(std::string_view body) {
+    auto trimmed = [](char ch) { return static_cast<unsigned char>(ch) <= 32; };
+    size_t i = 0;
+    while (i < body.size() && trimmed(body[i]))
+        ++i;
+    size_t blank = body.find(' ', i);
+    if (blank == std::string_view::npos)
+        return body.size();
+    while (blank < body.size() && trimmed(body[blank]))
+        ++blank;
+    return blank;
+}
+
 bool ContainsBlank(const std::string& s) {
     return s.find(' ') != std::string::npos;
 }
@@ -87,7 +103,6 @@ void TDispatcher::DispatchServerLine(const std::string& line, std::string& windo
     msg.Prefix.clear();
     msg.Nick.clear();
     msg.Command.clear();
-    msg.Params.clear();
     msg.Numeric = -1;
     TDispatchContext c{m_env, *this, Echoing, msg, window, text, pairs};
 
@@ -100,9 +115,10 @@ void TDispatcher::DispatchServerLine(const std::string& line, std::string& windo
     if (m_env.State().ChannelListActive && !m_env.Needs().PluginBusy())
         m_env.Needs().ProcessEvents();
 
+    const size_t searchEnd = CommandSearchEnd(body);
     for (const TServerCommand& command : ServerCommandTable) {
         const std::string_view word = command.Word;
-        size_t at = body.find(word);
+        size_t at = body.substr(0, searchEnd + word.size()).find(word);
         if (at == std::string::npos)
             continue;
         std::string pre = Trim(body.substr(0, at));

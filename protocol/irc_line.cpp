@@ -116,7 +116,8 @@ TIrcMessage ParseIrcLine(std::string_view line) {
     if (IsNumericCommand(command, code))
         msg.Numeric = code;
     rest = SkipBlanks(rest);
-    msg.Params = std::string(rest);
+    // Most lines carry at most four parameters; one allocation for them.
+    msg.ParamList.reserve(4);
     while (!rest.empty()) {
         if (rest[0] == ':') {
             msg.ParamList.emplace_back(rest.substr(1));

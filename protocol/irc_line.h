@@ -5,10 +5,11 @@
 #include <string>
 #include <string_view>
 
-// Splits a line; pure, never fails: what a piece does not hold stays empty.
+// Splits a line; pure, never fails: what a piece does not hold stays empty. Params (the parameter
+// text of the dispatcher's rules) is left to the dispatcher.
 //   "@time=2026-12-20T10:00:00Z;msgid=a\sb :bob!b@h PRIVMSG #c :hi there"
 //     -> Tags (time, "2026-12-20T10:00:00Z"), (msgid, "a b"); Prefix "bob!b@h", Nick "bob", User "b",
-//        Host "h"; Command "PRIVMSG"; ParamList ("#c", "hi there"); Params "#c :hi there";
+//        Host "h"; Command "PRIVMSG"; ParamList ("#c", "hi there");
 //        Raw ":bob!b@h PRIVMSG #c :hi there"; Numeric -1.
 //   "PING :x"           -> no prefix; Command "PING"; ParamList ("x").
 //   ":s 005 me A=1 :ok" -> Command "005", Numeric 5, ParamList ("me", "A=1", "ok").
