@@ -3,6 +3,7 @@
 // proxy exchange and registration, the reader thread, the disconnection handling, the reconnect
 // countdown, the connection check and keep-alive timers, and the line writer.
 #include "protocol/server_connection.h"
+#include "text/protocol_line.h"
 
 #include <QObject>
 #include <QTimer>
@@ -114,9 +115,6 @@ private:
     unsigned m_linesReceived = 0;
     int m_appliedPriority = 0;
 };
-
-// Removes CR, LF and NUL so that no outside text can start a second command.
-std::string CleanProtocolLine(const std::string& line);
 
 // Dotted address or host name -> dotted IPv4 address; the argument unchanged when it cannot be
 // resolved.
