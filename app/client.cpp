@@ -1,6 +1,7 @@
 #include "app/client.h"
 
 #include "app/host.h"
+#include "app/input_wiring.h"
 #include "app/protocol_wiring.h"
 #include "display/log_files.h"
 #include "display/output_pipeline.h"
@@ -21,13 +22,18 @@ TClient::TClient(IHost& host)
       m_dispatcher(
           std::make_unique<TDispatcher>(*m_protocolWiring, m_settings, m_state, m_windows, m_language)),
       m_link(std::make_unique<TServerLink>(*m_protocolWiring, m_settings, m_state, m_windows, m_language)),
-      m_commands(std::make_unique<TCommandProcessor>(*this)),
+      m_inputWiring(std::make_unique<TInputWiring>(*this)),
+      m_commands(std::make_unique<TCommandProcessor>(*m_inputWiring, m_settings, m_state, m_windows)),
       m_transfers(std::make_unique<TTransfers>(*this)), m_sounds(std::make_unique<TSoundEvents>(*this)),
       m_plugins(std::make_unique<TPlugins>(*this)), m_windowManager(std::make_unique<TWindowManager>(*this)),
       m_popups(std::make_unique<TPopupManager>(*this)), m_windowModes(std::make_unique<TWindowModes>(*this)) {
 }
 
 TClient::~TClient() = default;
+
+const TInputContext& TClient::InputContext() const {
+    return m_inputWiring->Context();
+}
 
 void TClient::CreateServerWindow() {
     if (m_windows.Count() == 0)

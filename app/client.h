@@ -17,6 +17,8 @@ class TLogFiles;
 class TDispatcher;
 class TServerLink;
 class TCommandProcessor;
+class TInputWiring;
+struct TInputContext;
 class TTransfers;
 class TSoundEvents;
 class TPlugins;
@@ -42,6 +44,7 @@ public:
     TDispatcher& Dispatcher() { return *m_dispatcher; }
     TServerLink& Link() { return *m_link; }
     TCommandProcessor& Commands() { return *m_commands; }
+    const TInputContext& InputContext() const;
     TTransfers& Transfers() { return *m_transfers; }
     TSoundEvents& Sounds() { return *m_sounds; }
     TPlugins& Plugins() { return *m_plugins; }
@@ -77,6 +80,7 @@ private:
     std::unique_ptr<TLogFiles> m_logs;
     std::unique_ptr<TDispatcher> m_dispatcher;
     std::unique_ptr<TServerLink> m_link;
+    std::unique_ptr<TInputWiring> m_inputWiring;
     std::unique_ptr<TCommandProcessor> m_commands;
     std::unique_ptr<TTransfers> m_transfers;
     std::unique_ptr<TSoundEvents> m_sounds;

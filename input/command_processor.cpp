@@ -1,15 +1,13 @@
 #include "input/command_processor.h"
 
-#include "app/client.h"
-#include "app/host.h"
-#include "display/output_pipeline.h"
-#include "display/window_manager.h"
+#include "config/settings.h"
+#include "display/chat_windows.h"
 #include "input/command_templates.h"
 #include "input/input_line_edit.h"
 #include "input/line_color.h"
 #include "input/run_command.h"
-#include "plugins/plugins.h"
-#include "protocol/server_link.h"
+#include "protocol/connection_state.h"
+#include "text/protocol_line.h"
 #include "text/text_util.h"
 
 #include <QDateTime>
@@ -41,30 +39,31 @@ constexpr TCtcpShortcut kCtcpShortcuts[] = {
 
 } // namespace
 
-TCommandProcessor::TCommandProcessor(TClient& client)
-    : RunProgram([](const TProgramStart& s) { StartProgram(s); }), m_client(client) {}
+TCommandProcessor::TCommandProcessor(IInputNeeds& needs, TSettings& settings, TConnectionState& state,
+                                     TChatWindows& windows)
+    : RunProgram([](const TProgramStart& start) { StartProgram(start); }), m_needs(needs),
+      m_settings(settings), m_state(state), m_windows(windows) {}
 
 void TCommandProcessor::SubmitInputLine(TShiftState shift) {
-    if (!m_client.State().Connected)
+    if (!m_state.Connected)
         return;
     SendAsNotice = shift == ssCtrl;
-    std::string line = RemoveLineBreaks(m_client.Host().InputLineText());
+    std::string line = RemoveLineBreaks(m_needs.InputLineText());
     if (line.empty())
         return;
     if (line[0] != '/' && line[0] != '\x16')
-        line = ColoredText(line, m_client.Settings());
+        line = ColoredText(line, m_settings);
     ProcessInputLine(line);
 }
 
 void TCommandProcessor::ClearInputLine() {
-    m_client.Host().SetInputLineText({});
+    m_needs.SetInputLineText({});
 }
 
 void TCommandProcessor::ProcessInputLine(const std::string& input) {
-    auto& state = m_client.State();
-    if (!state.Connected)
+    if (!m_state.Connected)
         return;
-    state.OwnLineEntered = true;
+    m_state.OwnLineEntered = true;
     // No caller's text may carry a second protocol line or a NUL: the line is one command.
     std::string line = CleanProtocolLine(input);
     if (line.empty())
@@ -74,7 +73,7 @@ void TCommandProcessor::ProcessInputLine(const std::string& input) {
     HistoryPos = HistoryCount;
 
     if (line[0] != '/') {
-        FinalStage((SendAsNotice ? "NOTICE " : "PRIVMSG ") + m_client.ActiveWindowName + " :" + line);
+        FinalStage((SendAsNotice ? "NOTICE " : "PRIVMSG ") + m_needs.ActiveWindowName() + " :" + line);
         return;
     }
 
@@ -90,27 +89,27 @@ void TCommandProcessor::ProcessInputLine(const std::string& input) {
         }
     }
 
-    const TSettings& settings = m_client.Settings();
     auto rest = [&line](std::string_view prefix) { return line.substr(prefix.size()); };
     const std::string soh = "\x01";
 
     if (HasPrefix(line, "/AME ") || HasPrefix(line, "/QME ")) {
-        SendToWindows(HasPrefix(line, "/AME "), soh + "ACTION " + ColoredText(rest("/AME "), settings) + soh);
+        SendToWindows(HasPrefix(line, "/AME "),
+                      soh + "ACTION " + ColoredText(rest("/AME "), m_settings) + soh);
         ClearInputLine();
         return;
     }
     if (HasPrefix(line, "/ME ")) {
-        FinalStage("PRIVMSG " + m_client.ActiveWindowName + " :" + soh + "ACTION " +
-                   ColoredText(rest("/ME "), settings) + soh);
+        FinalStage("PRIVMSG " + m_needs.ActiveWindowName() + " :" + soh + "ACTION " +
+                   ColoredText(rest("/ME "), m_settings) + soh);
         return;
     }
     if (HasPrefix(line, "/CLEAR")) {
-        m_client.Windows().Active().OutputView->Clear();
+        m_windows.Active().OutputView->Clear();
         ClearInputLine();
         return;
     }
     if (HasPrefix(line, "/AMSG ") || HasPrefix(line, "/QMSG ")) {
-        SendToWindows(HasPrefix(line, "/AMSG "), ColoredText(rest("/AMSG "), settings));
+        SendToWindows(HasPrefix(line, "/AMSG "), ColoredText(rest("/AMSG "), m_settings));
         ClearInputLine();
         return;
     }
@@ -135,16 +134,12 @@ void TCommandProcessor::ProcessInputLine(const std::string& input) {
             FinalStage({});
             return;
         }
-        for (const auto& [name, on] : ParsePluginSwitches(r)) {
-            if (on)
-                m_client.Plugins().EnablePluginByName(name);
-            else
-                m_client.Plugins().DisablePluginByName(name);
-        }
+        for (const auto& [name, on] : ParsePluginSwitches(r))
+            m_needs.SwitchPlugin(name, on);
         ClearInputLine();
         return;
     }
-    if (settings.AllowRun && HasPrefix(line, "/RUN ")) {
+    if (m_settings.AllowRun && HasPrefix(line, "/RUN ")) {
         std::string r = Trim(rest("/RUN "));
         if (r.empty()) {
             FinalStage({});
@@ -163,12 +158,12 @@ void TCommandProcessor::ProcessInputLine(const std::string& input) {
         std::string r = rest("/QUERY ");
         size_t blank = r.find(' ');
         if (blank == std::string::npos) {
-            m_client.WindowManager().OpenPrivateWindow(Trim(r));
+            m_needs.OpenPrivateWindow(Trim(r));
             ClearInputLine();
             return;
         }
         std::string nick = r.substr(0, blank);
-        m_client.WindowManager().OpenPrivateWindow(nick);
+        m_needs.OpenPrivateWindow(nick);
         FinalStage("PRIVMSG " + nick + " :" + r.substr(blank + 1));
         return;
     }
@@ -182,10 +177,10 @@ void TCommandProcessor::ProcessInputLine(const std::string& input) {
         }
         if (target[0] == ':')
             target.erase(0, 1);
-        state.OwnLineEntered = UpperCase(target) == UpperCase(settings.Nickname);
+        m_state.OwnLineEntered = UpperCase(target) == UpperCase(m_settings.Nickname);
         if (std::string_view(c.Word) == "PING") {
-            FinalStage("PRIVMSG " + target + " :" + soh + "PING " + state.CtcpPingCookie + soh);
-            state.CtcpPingSentAt = QDateTime::currentDateTime();
+            FinalStage("PRIVMSG " + target + " :" + soh + "PING " + m_state.CtcpPingCookie + soh);
+            m_state.CtcpPingSentAt = QDateTime::currentDateTime();
         } else {
             FinalStage("PRIVMSG " + target + " :" + soh + c.Word + soh);
         }
@@ -195,48 +190,46 @@ void TCommandProcessor::ProcessInputLine(const std::string& input) {
 }
 
 void TCommandProcessor::SendToWindows(bool channels, const std::string& text) {
-    auto& windows = m_client.Windows();
-    for (int i = 1; i < windows.Count(); ++i) {
-        auto& w = windows.At(i);
-        if (static_cast<bool>(w.UserList) != channels)
+    for (int i = 1; i < m_windows.Count(); ++i) {
+        auto& window = m_windows.At(i);
+        if (static_cast<bool>(window.UserList) != channels)
             continue;
-        m_client.Output().SendLine(*w.OutputView, "PRIVMSG " + w.WindowName + " :" + text);
+        m_needs.SendLine(*window.OutputView, "PRIVMSG " + window.WindowName + " :" + text);
     }
 }
 
 void TCommandProcessor::FinalStage(std::string line) {
-    auto& state = m_client.State();
     line = CleanProtocolLine(line);
     const std::string upper = UpperCase(line);
     if (upper == "QUIT" || upper.compare(0, 4, "QUIT") == 0) {
-        state.UserDisconnect = true;
+        m_state.UserDisconnect = true;
         if (upper == "QUIT")
-            line += " :" + m_client.Settings().QuitMessage;
-        m_client.Link().WriteLine(line);
-        state.Quitting = true;
+            line += " :" + m_settings.QuitMessage;
+        m_needs.WriteServerLine(line);
+        m_state.Quitting = true;
         FinishQuit();
-        state.Quitting = false;
+        m_state.Quitting = false;
         ClearInputLine();
         return;
     }
-    m_client.Output().SendLine(*m_client.Windows().Active().OutputView, line);
-    if (state.NickRejected && upper.compare(0, 5, "NICK ") == 0)
-        m_client.Settings().Nickname = Trim(line.substr(line.find(' ')));
+    m_needs.SendLine(*m_windows.Active().OutputView, line);
+    if (m_state.NickRejected && upper.compare(0, 5, "NICK ") == 0)
+        m_settings.Nickname = Trim(line.substr(line.find(' ')));
     if (upper.compare(0, 5, "JOIN ") == 0)
-        m_client.ActiveWindowName = JoinTarget(line);
+        m_needs.SetActiveWindowName(JoinTarget(line));
     ClearInputLine();
 }
 
 void TCommandProcessor::FinishQuit() {
-    if (m_client.State().Quitting)
-        m_client.Link().WaitForServer(QuitWaitMs);
-    m_client.Link().Disconnect();
+    if (m_state.Quitting)
+        m_needs.WaitForServer(QuitWaitMs);
+    m_needs.Disconnect();
 }
 
 void TCommandProcessor::ExecuteCommandLine(const std::string& line) {
-    if (!m_client.State().Connected)
+    if (!m_state.Connected)
         return;
-    m_client.Host().SetInputLineText(line);
+    m_needs.SetInputLineText(line);
     NoTemplateExpansion = true;
     SubmitInputLine(0);
     NoTemplateExpansion = false;
@@ -249,7 +242,7 @@ std::string TCommandProcessor::ExpandCommandTemplate(const std::string& args) co
 
 void TCommandProcessor::UserListDblClick(const std::string* selectedEntry) {
     if (selectedEntry)
-        m_client.WindowManager().OpenPrivateWindow(*selectedEntry);
+        m_needs.OpenPrivateWindow(*selectedEntry);
 }
 
 std::optional<std::string> TCommandProcessor::HistoryUp() {

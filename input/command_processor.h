@@ -2,6 +2,7 @@
 // What the user types: the client's own commands, CTCP shortcuts, raw protocol lines and messages
 // to the current conversation. Every typed line, every line the menus and the multi-line sender
 // build, and the perform list pass through ProcessInputLine.
+#include "input/input_needs.h"
 #include "input/shift_state.h"
 
 #include <functional>
@@ -10,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-class TClient;
 struct TProgramStart;
 
 class TCommandProcessor {
 public:
-    explicit TCommandProcessor(TClient& client);
+    TCommandProcessor(IInputNeeds& needs, TSettings& settings, TConnectionState& state,
+                      TChatWindows& windows);
 
     // Enter in the input line: takes the input line's text, adds the line colour, processes it.
     void SubmitInputLine(TShiftState shift = 0);
@@ -54,7 +55,10 @@ private:
     void SendToWindows(bool channels, const std::string& text);
     void ClearInputLine();
 
-    TClient& m_client;
+    IInputNeeds& m_needs;
+    TSettings& m_settings;
+    TConnectionState& m_state;
+    TChatWindows& m_windows;
 };
 
 // "/PLUGIN " words: (name, true) to switch on, (name, false) to switch off.

@@ -1,183 +1,187 @@
 #include "input/menu_commands.h"
 
-#include "app/client.h"
 #include "config/settings.h"
-#include "display/window_manager.h"
-#include "input/command_processor.h"
-#include "protocol/server_link.h"
+#include "display/chat_windows.h"
+#include "protocol/connection_state.h"
+#include "text/protocol_line.h"
 #include "text/text_util.h"
 
 namespace {
 
-void Run(TClient& client, const std::string& line) {
-    client.Commands().ExecuteCommandLine(line);
+void Run(const TInputContext& input, const std::string& line) {
+    input.Needs.RunCommandLine(line);
 }
 
 // Items that need N: "/WHOIS " + N and the like.
-void WithNick(TClient& client, const std::string& prefix) {
-    if (client.MenuNick.empty())
+void WithNick(const TInputContext& input, const std::string& prefix) {
+    const std::string nick = input.Needs.MenuNick();
+    if (nick.empty())
         return;
-    Run(client, prefix + client.MenuNick);
-    client.MenuNick.clear();
+    Run(input, prefix + nick);
+    input.Needs.ClearMenuNick();
 }
 
 // Items that need N and C: "/MODE " + C + " +o " + N and the like.
-void WithNickInChannel(TClient& client, const std::string& command, const std::string& between) {
-    if (client.MenuNick.empty() || client.ActiveWindowName.empty())
+void WithNickInChannel(const TInputContext& input, const std::string& command, const std::string& between) {
+    const std::string nick = input.Needs.MenuNick();
+    const std::string channel = input.Needs.ActiveWindowName();
+    if (nick.empty() || channel.empty())
         return;
-    Run(client, "/" + command + client.ActiveWindowName + between + client.MenuNick);
-    client.MenuNick.clear();
+    Run(input, "/" + command + channel + between + nick);
+    input.Needs.ClearMenuNick();
 }
 
-void BanByAddress(TClient& client, bool kick) {
-    const std::string nick = client.MenuNick;
-    if (nick.empty() || client.ActiveWindowName.empty())
+void BanByAddress(const TInputContext& input, bool kick) {
+    const std::string nick = input.Needs.MenuNick();
+    const std::string channel = input.Needs.ActiveWindowName();
+    if (nick.empty() || channel.empty())
         return;
-    auto& state = client.State();
+    auto& state = input.State;
     state.PendingBan = TBanStru{};
     state.BanByAddressPending = true;
-    state.PendingBan.BanChannel = client.ActiveWindowName;
+    state.PendingBan.BanChannel = channel;
     state.PendingBan.BanNick = nick;
     state.PendingBan.BanAndKick = kick;
-    client.Link().WriteLine(CleanProtocolLine("WHOIS " + nick));
-    client.MenuNick.clear();
+    input.Needs.WriteServerLine(CleanProtocolLine("WHOIS " + nick));
+    input.Needs.ClearMenuNick();
 }
 
-std::string ActiveCaption(TClient& client) {
-    return client.Windows().Active().WindowName;
+std::string ActiveCaption(const TInputContext& input) {
+    return input.Windows.Active().WindowName;
 }
 
 } // namespace
 
-void WhoisClick(TClient& client) {
-    WithNick(client, "/WHOIS ");
+void WhoisClick(const TInputContext& input) {
+    WithNick(input, "/WHOIS ");
 }
-void WhowasClick(TClient& client) {
-    WithNick(client, "/WHOWAS ");
+void WhowasClick(const TInputContext& input) {
+    WithNick(input, "/WHOWAS ");
 }
 
-void QueryClick(TClient& client) {
-    if (client.MenuNick.empty())
+void QueryClick(const TInputContext& input) {
+    const std::string nick = input.Needs.MenuNick();
+    if (nick.empty())
         return;
-    client.WindowManager().OpenPrivateWindow(client.MenuNick);
-    client.MenuNick.clear();
+    input.Needs.OpenPrivateWindow(nick);
+    input.Needs.ClearMenuNick();
 }
 
-void OpClick(TClient& client) {
-    WithNickInChannel(client, "MODE ", " +o ");
+void OpClick(const TInputContext& input) {
+    WithNickInChannel(input, "MODE ", " +o ");
 }
-void DeopClick(TClient& client) {
-    WithNickInChannel(client, "MODE ", " -o ");
+void DeopClick(const TInputContext& input) {
+    WithNickInChannel(input, "MODE ", " -o ");
 }
-void VoiceClick(TClient& client) {
-    WithNickInChannel(client, "MODE ", " +v ");
+void VoiceClick(const TInputContext& input) {
+    WithNickInChannel(input, "MODE ", " +v ");
 }
-void DevoiceClick(TClient& client) {
-    WithNickInChannel(client, "MODE ", " -v ");
+void DevoiceClick(const TInputContext& input) {
+    WithNickInChannel(input, "MODE ", " -v ");
 }
-void KickClick(TClient& client) {
-    WithNickInChannel(client, "KICK ", " ");
+void KickClick(const TInputContext& input) {
+    WithNickInChannel(input, "KICK ", " ");
 }
-void BanClick(TClient& client) {
-    WithNickInChannel(client, "MODE ", " +b ");
+void BanClick(const TInputContext& input) {
+    WithNickInChannel(input, "MODE ", " +b ");
 }
 
-void BanKickClick(TClient& client) {
-    if (client.MenuNick.empty() || client.ActiveWindowName.empty())
+void BanKickClick(const TInputContext& input) {
+    const std::string nick = input.Needs.MenuNick();
+    const std::string channel = input.Needs.ActiveWindowName();
+    if (nick.empty() || channel.empty())
         return;
-    const std::string n = client.MenuNick;
-    const std::string c = client.ActiveWindowName;
-    Run(client, "/MODE " + c + " +b " + n);
-    Run(client, "/KICK " + c + " " + n);
-    client.MenuNick.clear();
+    Run(input, "/MODE " + channel + " +b " + nick);
+    Run(input, "/KICK " + channel + " " + nick);
+    input.Needs.ClearMenuNick();
 }
 
-void BanAddressClick(TClient& client) {
-    BanByAddress(client, false);
+void BanAddressClick(const TInputContext& input) {
+    BanByAddress(input, false);
 }
-void BanKickAddressClick(TClient& client) {
-    BanByAddress(client, true);
-}
-
-void CtcpFingerClick(TClient& client) {
-    WithNick(client, "/F ");
-}
-void CtcpPingClick(TClient& client) {
-    WithNick(client, "/P ");
-}
-void CtcpTimeClick(TClient& client) {
-    WithNick(client, "/T ");
-}
-void CtcpVersionClick(TClient& client) {
-    WithNick(client, "/V ");
-}
-void CtcpClientInfoClick(TClient& client) {
-    WithNick(client, "/C ");
-}
-void CtcpSoundClick(TClient& client) {
-    WithNick(client, "/S ");
+void BanKickAddressClick(const TInputContext& input) {
+    BanByAddress(input, true);
 }
 
-void IgnoreClick(TClient& client) {
-    auto& s = client.Settings();
-    const std::string& n = client.MenuNick;
-    for (const auto& mask : s.IgnoreMasks)
-        if (SameText(mask, n))
+void CtcpFingerClick(const TInputContext& input) {
+    WithNick(input, "/F ");
+}
+void CtcpPingClick(const TInputContext& input) {
+    WithNick(input, "/P ");
+}
+void CtcpTimeClick(const TInputContext& input) {
+    WithNick(input, "/T ");
+}
+void CtcpVersionClick(const TInputContext& input) {
+    WithNick(input, "/V ");
+}
+void CtcpClientInfoClick(const TInputContext& input) {
+    WithNick(input, "/C ");
+}
+void CtcpSoundClick(const TInputContext& input) {
+    WithNick(input, "/S ");
+}
+
+void IgnoreClick(const TInputContext& input) {
+    auto& settings = input.Settings;
+    const std::string nick = input.Needs.MenuNick();
+    for (const auto& mask : settings.IgnoreMasks)
+        if (SameText(mask, nick))
             return;
-    s.Ignore = s.Ignore.empty() ? n : s.Ignore + "," + n;
-    s.IgnoreMasks = SplitSettingList(s.Ignore);
+    settings.Ignore = settings.Ignore.empty() ? nick : settings.Ignore + "," + nick;
+    settings.IgnoreMasks = SplitSettingList(settings.Ignore);
 }
 
-void UnignoreClick(TClient& client) {
-    auto& s = client.Settings();
-    const std::string& n = client.MenuNick;
+void UnignoreClick(const TInputContext& input) {
+    auto& settings = input.Settings;
+    const std::string nick = input.Needs.MenuNick();
     std::string kept;
-    for (const auto& mask : s.IgnoreMasks) {
-        if (mask.empty() || SameText(mask, n))
+    for (const auto& mask : settings.IgnoreMasks) {
+        if (mask.empty() || SameText(mask, nick))
             continue;
         kept += kept.empty() ? mask : "," + mask;
     }
-    s.Ignore = kept;
-    s.IgnoreMasks = SplitSettingList(s.Ignore);
+    settings.Ignore = kept;
+    settings.IgnoreMasks = SplitSettingList(settings.Ignore);
 }
 
-void ChannelJoinClick(TClient& client) {
-    WithNick(client, "/JOIN ");
+void ChannelJoinClick(const TInputContext& input) {
+    WithNick(input, "/JOIN ");
 }
-void ChannelPartClick(TClient& client) {
-    WithNick(client, "/PART ");
+void ChannelPartClick(const TInputContext& input) {
+    WithNick(input, "/PART ");
 }
-void ChannelNamesClick(TClient& client) {
-    WithNick(client, "/NAMES ");
+void ChannelNamesClick(const TInputContext& input) {
+    WithNick(input, "/NAMES ");
 }
-void ChannelModeClick(TClient& client) {
-    WithNick(client, "/MODE ");
+void ChannelModeClick(const TInputContext& input) {
+    WithNick(input, "/MODE ");
 }
-void ChannelTopicClick(TClient& client) {
-    WithNick(client, "/TOPIC ");
+void ChannelTopicClick(const TInputContext& input) {
+    WithNick(input, "/TOPIC ");
 }
 
-void NamesClick(TClient& client) {
-    Run(client, "/NAMES " + ActiveCaption(client));
+void NamesClick(const TInputContext& input) {
+    Run(input, "/NAMES " + ActiveCaption(input));
 }
-void TopicClick(TClient& client) {
-    Run(client, "/TOPIC " + ActiveCaption(client));
+void TopicClick(const TInputContext& input) {
+    Run(input, "/TOPIC " + ActiveCaption(input));
 }
-void ShowBansClick(TClient& client) {
-    Run(client, "/MODE " + ActiveCaption(client) + " +b");
+void ShowBansClick(const TInputContext& input) {
+    Run(input, "/MODE " + ActiveCaption(input) + " +b");
 }
-void InfoClick(TClient& client) {
-    Run(client, "/INFO");
+void InfoClick(const TInputContext& input) {
+    Run(input, "/INFO");
 }
-void LusersClick(TClient& client) {
-    Run(client, "/LUSERS");
+void LusersClick(const TInputContext& input) {
+    Run(input, "/LUSERS");
 }
-void MotdClick(TClient& client) {
-    Run(client, "/MOTD");
+void MotdClick(const TInputContext& input) {
+    Run(input, "/MOTD");
 }
-void TimeClick(TClient& client) {
-    Run(client, "/TIME");
+void TimeClick(const TInputContext& input) {
+    Run(input, "/TIME");
 }
-void JoinMenuEntryClick(TClient& client, const std::string& caption) {
-    Run(client, "/JOIN " + caption);
+void JoinMenuEntryClick(const TInputContext& input, const std::string& caption) {
+    Run(input, "/JOIN " + caption);
 }

@@ -2,46 +2,46 @@
 // What the items of the nickname, channel and tab menus do. N is MenuNick (the name the menu was
 // opened for), C is ActiveWindowName, T the caption of the active tab. An item that needs N or C
 // does nothing while it is empty; an item that acted empties MenuNick (the ignore items keep it).
+#include "input/input_needs.h"
+
 #include <string>
 
-class TClient;
-
 // Nickname menu (and the same commands of a private window's tab menu).
-void WhoisClick(TClient& client);
-void WhowasClick(TClient& client);
-void QueryClick(TClient& client);
-void OpClick(TClient& client);
-void DeopClick(TClient& client);
-void VoiceClick(TClient& client);
-void DevoiceClick(TClient& client);
-void KickClick(TClient& client);
-void BanClick(TClient& client);
-void BanKickClick(TClient& client);
-void BanAddressClick(TClient& client);
-void BanKickAddressClick(TClient& client);
-void CtcpFingerClick(TClient& client);
-void CtcpPingClick(TClient& client);
-void CtcpTimeClick(TClient& client);
-void CtcpVersionClick(TClient& client);
-void CtcpClientInfoClick(TClient& client);
-void CtcpSoundClick(TClient& client);
-void IgnoreClick(TClient& client);
-void UnignoreClick(TClient& client);
+void WhoisClick(const TInputContext& input);
+void WhowasClick(const TInputContext& input);
+void QueryClick(const TInputContext& input);
+void OpClick(const TInputContext& input);
+void DeopClick(const TInputContext& input);
+void VoiceClick(const TInputContext& input);
+void DevoiceClick(const TInputContext& input);
+void KickClick(const TInputContext& input);
+void BanClick(const TInputContext& input);
+void BanKickClick(const TInputContext& input);
+void BanAddressClick(const TInputContext& input);
+void BanKickAddressClick(const TInputContext& input);
+void CtcpFingerClick(const TInputContext& input);
+void CtcpPingClick(const TInputContext& input);
+void CtcpTimeClick(const TInputContext& input);
+void CtcpVersionClick(const TInputContext& input);
+void CtcpClientInfoClick(const TInputContext& input);
+void CtcpSoundClick(const TInputContext& input);
+void IgnoreClick(const TInputContext& input);
+void UnignoreClick(const TInputContext& input);
 
 // Channel menu (N holds the channel name).
-void ChannelJoinClick(TClient& client);
-void ChannelPartClick(TClient& client);
-void ChannelNamesClick(TClient& client);
-void ChannelModeClick(TClient& client);
-void ChannelTopicClick(TClient& client);
+void ChannelJoinClick(const TInputContext& input);
+void ChannelPartClick(const TInputContext& input);
+void ChannelNamesClick(const TInputContext& input);
+void ChannelModeClick(const TInputContext& input);
+void ChannelTopicClick(const TInputContext& input);
 
 // Tab menu: neither uses nor empties MenuNick.
-void NamesClick(TClient& client);
-void TopicClick(TClient& client);
-void ShowBansClick(TClient& client);
-void InfoClick(TClient& client);
-void LusersClick(TClient& client);
-void MotdClick(TClient& client);
-void TimeClick(TClient& client);
+void NamesClick(const TInputContext& input);
+void TopicClick(const TInputContext& input);
+void ShowBansClick(const TInputContext& input);
+void InfoClick(const TInputContext& input);
+void LusersClick(const TInputContext& input);
+void MotdClick(const TInputContext& input);
+void TimeClick(const TInputContext& input);
 // An entry of the tab menu's "Join" submenu, given its caption.
-void JoinMenuEntryClick(TClient& client, const std::string& caption);
+void JoinMenuEntryClick(const TInputContext& input, const std::string& caption);

@@ -1,34 +1,33 @@
 #include "input/quick_entry.h"
 
-#include "app/client.h"
 #include "config/settings.h"
-#include "display/window_manager.h"
+#include "protocol/connection_state.h"
 #include "text/text_util.h"
 
-int ApplyQuickServerEntry(TClient& client, const std::string& text) {
-    std::string a = NormalizeServerAddress(text);
-    if (a.empty())
+int ApplyQuickServerEntry(const TInputContext& input, const std::string& text) {
+    const std::string address = NormalizeServerAddress(text);
+    if (address.empty())
         return 0;
-    auto& s = client.Settings();
+    auto& settings = input.Settings;
     int found = -1;
-    for (size_t i = 0; i < s.Servers.size(); ++i)
-        if (SameText(s.Servers[i], a)) {
+    for (size_t i = 0; i < settings.Servers.size(); ++i)
+        if (SameText(settings.Servers[i], address)) {
             found = static_cast<int>(i);
             break;
         }
     if (found >= 0) {
-        s.ActiveServer = found;
+        settings.ActiveServer = found;
     } else {
-        s.Servers.push_back(a);
-        s.ActiveServer = static_cast<int>(s.Servers.size()) - 1;
-        s.ServerCount += 1;
+        settings.Servers.push_back(address);
+        settings.ActiveServer = static_cast<int>(settings.Servers.size()) - 1;
+        settings.ServerCount += 1;
     }
-    client.WindowManager().RenameServerWindow();
-    return client.State().Connected || client.State().Connecting ? 2 : 1;
+    input.Needs.RenameServerWindow();
+    return input.State.Connected || input.State.Connecting ? 2 : 1;
 }
 
-void ApplyQuickTargetEntry(TClient& client, const std::string& text) {
-    client.ActiveWindowName = text;
+void ApplyQuickTargetEntry(const TInputContext& input, const std::string& text) {
+    input.Needs.SetActiveWindowName(text);
 }
 
 int StatusPanelAt(int x, const std::array<int, 3>& rightEdges) {

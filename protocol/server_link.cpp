@@ -10,15 +10,6 @@
 
 #include <chrono>
 
-std::string CleanProtocolLine(const std::string& line) {
-    std::string out;
-    out.reserve(line.size());
-    for (char c : line)
-        if (c != '\r' && c != '\n' && c != '\0')
-            out.push_back(c);
-    return out;
-}
-
 uint32_t ParseIPv4(const std::string& text) {
     uint32_t bytes[4] = {0, 0, 0, 0};
     int index = 0;

@@ -4,6 +4,7 @@
 // countdown, the connection check and keep-alive timers, and the line writer.
 #include "protocol/protocol_env.h"
 #include "protocol/server_connection.h"
+#include "text/protocol_line.h"
 
 #include <QObject>
 #include <QTimer>
@@ -115,9 +116,6 @@ private:
     unsigned m_linesReceived = 0;
     int m_appliedPriority = 0;
 };
-
-// Removes CR, LF and NUL so that no outside text can start a second command.
-std::string CleanProtocolLine(const std::string& line);
 
 // Dotted address or host name -> dotted IPv4 address; the argument unchanged when it cannot be
 // resolved.

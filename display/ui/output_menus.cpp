@@ -42,11 +42,12 @@ TOutputMenus::TOutputMenus(TClient& client, TTabsView* tabs, QWidget* window)
     qApp->installEventFilter(this);
 }
 
-QAction* TOutputMenus::Add(QMenu* menu, const char* name, const char* caption, void (*handler)(TClient&)) {
+QAction* TOutputMenus::Add(QMenu* menu, const char* name, const char* caption,
+                           void (*handler)(const TInputContext&)) {
     QAction* a = menu->addAction(tr(caption));
     a->setObjectName(name);
     if (handler)
-        connect(a, &QAction::triggered, this, [this, handler] { handler(m_client); });
+        connect(a, &QAction::triggered, this, [this, handler] { handler(m_client.InputContext()); });
     return a;
 }
 
@@ -138,11 +139,11 @@ void TOutputMenus::BuildTabMenu() {
     const auto actions = menu->actions();
     int close = actions.indexOf(m_tabs->CloseAction());
     QAction* before = close >= 0 && close + 1 < actions.size() ? actions[close + 1] : m_tabs->LogSeparator();
-    auto add = [&](const char* name, const char* caption, void (*handler)(TClient&)) {
+    auto add = [&](const char* name, const char* caption, void (*handler)(const TInputContext&)) {
         auto* a = new QAction(tr(caption), menu);
         a->setObjectName(name);
         if (handler)
-            connect(a, &QAction::triggered, this, [this, handler] { handler(m_client); });
+            connect(a, &QAction::triggered, this, [this, handler] { handler(m_client.InputContext()); });
         menu->insertAction(before, a);
         return a;
     };
@@ -196,7 +197,8 @@ void TOutputMenus::UpdateTabMenu() {
     m_tabJoin->clear();
     for (const std::string& entry : m_client.Settings().Channels) {
         QAction* a = m_tabJoin->addAction(ToQt(entry));
-        connect(a, &QAction::triggered, this, [this, entry] { JoinMenuEntryClick(m_client, entry); });
+        connect(a, &QAction::triggered, this,
+                [this, entry] { JoinMenuEntryClick(m_client.InputContext(), entry); });
     }
     if (w.Count() == 0)
         return;

@@ -12,6 +12,7 @@ class QMenu;
 class QUrl;
 class QWidget;
 class TClient;
+struct TInputContext;
 class TMainWindow;
 class TRichOutputView;
 class TTabsView;
@@ -55,7 +56,7 @@ private:
     void BuildChannelMenu();
     void BuildTabMenu();
     void HookView(int index);
-    QAction* Add(QMenu* menu, const char* name, const char* caption, void (*handler)(TClient&));
+    QAction* Add(QMenu* menu, const char* name, const char* caption, void (*handler)(const TInputContext&));
     std::string PopupText(const char* section, int minCount, int key, const std::string& fallback) const;
 
     TClient& m_client;

@@ -19,12 +19,12 @@ TCommandDialog::TCommandDialog(TClient& client, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_client(client) {
     setObjectName("Form2");
     auto* layout = new QVBoxLayout(this);
-    m_label1 = new QLabel(this);
-    m_label1->setObjectName("Label1");
-    m_label1->setWordWrap(true);
-    m_label1->setMinimumHeight(m_label1->fontMetrics().lineSpacing() * 2);
-    m_label2 = new QLabel(this);
-    m_label2->setObjectName("Label2");
+    m_description = new QLabel(this);
+    m_description->setObjectName("Label1");
+    m_description->setWordWrap(true);
+    m_description->setMinimumHeight(m_description->fontMetrics().lineSpacing() * 2);
+    m_syntax = new QLabel(this);
+    m_syntax->setObjectName("Label2");
     m_edit = new QLineEdit(this);
     m_edit->setObjectName("Edit1");
     m_ok = new QPushButton(this);
@@ -36,8 +36,8 @@ TCommandDialog::TCommandDialog(TClient& client, QWidget* parent)
     buttons->addStretch(1);
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
-    layout->addWidget(m_label1);
-    layout->addWidget(m_label2);
+    layout->addWidget(m_description);
+    layout->addWidget(m_syntax);
     layout->addWidget(m_edit);
     layout->addLayout(buttons);
     setFixedSize(376, 125);
@@ -58,8 +58,8 @@ void TCommandDialog::FormCreate() {
                     ? commands.CommandIndex
                     : 0;
     const auto& row = CommandTemplates[static_cast<size_t>(index)];
-    m_label1->setText(ToQt(m_client.Text("Cmd", 4 + index, row.Description)));
-    m_label2->setText(ToQt(row.Syntax));
+    m_description->setText(ToQt(m_client.Text("Cmd", 4 + index, row.Description)));
+    m_syntax->setText(ToQt(row.Syntax));
 }
 
 void TCommandDialog::OkClick() {

@@ -12,15 +12,15 @@ class TCommandDialog : public QDialog {
 public:
     TCommandDialog(TClient& client, QWidget* parent = nullptr);
 
-    QLineEdit* Edit1() const { return m_edit; }
+    QLineEdit* ArgumentsEdit() const { return m_edit; }
     void OkClick();
 
 private:
     void FormCreate();
 
     TClient& m_client;
-    QLabel* m_label1 = nullptr;
-    QLabel* m_label2 = nullptr;
+    QLabel* m_description = nullptr;
+    QLabel* m_syntax = nullptr;
     QLineEdit* m_edit = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;

@@ -80,7 +80,7 @@ TInputLineKeys::TInputLineKeys(TMainWindow& form) : QObject(&form), m_form(form)
 bool TInputLineKeys::eventFilter(QObject* watched, QEvent* event) {
     QPlainTextEdit* edit = m_form.InputLine();
     if (watched == edit->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        Memo2DblClick();
+        InputLineDblClick();
         return true;
     }
     if (watched != edit)
@@ -96,11 +96,11 @@ bool TInputLineKeys::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (event->type() == QEvent::KeyPress)
-        return Memo2KeyDown(static_cast<QKeyEvent*>(event));
+        return InputLineKeyDown(static_cast<QKeyEvent*>(event));
     return false;
 }
 
-bool TInputLineKeys::Memo2KeyDown(QKeyEvent* e) {
+bool TInputLineKeys::InputLineKeyDown(QKeyEvent* e) {
     TClient& client = m_form.Client();
     QPlainTextEdit* edit = m_form.InputLine();
     const int key = e->key();
@@ -212,6 +212,6 @@ void TInputLineKeys::PasteIntoInputLine() {
         OpenMultilineSender(client, &m_form, r.Lines);
 }
 
-void TInputLineKeys::Memo2DblClick() {
+void TInputLineKeys::InputLineDblClick() {
     OpenMultilineSender(m_form.Client(), &m_form, {});
 }

@@ -21,10 +21,10 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     void PasteIntoInputLine();
-    void Memo2DblClick();
+    void InputLineDblClick();
 
 private:
-    bool Memo2KeyDown(class QKeyEvent* e);
+    bool InputLineKeyDown(class QKeyEvent* e);
     void ScrollActiveView(bool up);
 
     TMainWindow& m_form;

@@ -36,11 +36,11 @@ void CommandItemClick(TMainWindow& form, int row) {
     OpenCommandDialog(form.Client(), &form);
 }
 
-void Colorconsole2Click(TMainWindow& form) {
+void ColorConsoleClick(TMainWindow& form) {
     OpenColorPicker(form.Client(), &form, form.InputLine());
 }
 
-void ColorPicker1Click(TMainWindow& form) {
+void LineColorClick(TMainWindow& form) {
     auto& commands = form.Client().Commands();
     commands.QuickEditMode = 2;
     OpenColorPicker(form.Client(), &form, form.InputLine());
@@ -76,18 +76,18 @@ public:
                     edges[static_cast<size_t>(i)] = p->mapToGlobal(QPoint(p->width() - 1, 0)).x();
             panel = StatusPanelAt(x, edges);
         }
-        StatusBar1DblClick(panel);
+        StatusBarDblClick(panel);
         return true;
     }
 
-    void StatusBar1DblClick(int panel) {
+    void StatusBarDblClick(int panel) {
         TClient& client = m_form.Client();
         if (!client.State().Connected)
             return;
         auto& commands = client.Commands();
         switch (panel) {
         case 0:
-            ColorPicker1Click(m_form);
+            LineColorClick(m_form);
             break;
         case 1:
             commands.QuickEditMode = 0;
@@ -158,9 +158,9 @@ void InstallInputUi(TMainWindow& form) {
     QAction* console = form.ViewMenu()->addAction(ToQt(client.Text("Main", 22, "Color Console")));
     console->setObjectName("Colorconsole2");
     console->setShortcut(QKeySequence("Ctrl+K"));
-    QObject::connect(console, &QAction::triggered, &form, [&form] { Colorconsole2Click(form); });
+    QObject::connect(console, &QAction::triggered, &form, [&form] { ColorConsoleClick(form); });
     QAction* lineColor = form.ViewMenu()->addAction(ToQt(client.Text("Main", 72, "Set Line Color")));
     lineColor->setObjectName("ColorPicker1");
     lineColor->setShortcut(QKeySequence("Alt+K"));
-    QObject::connect(lineColor, &QAction::triggered, &form, [&form] { ColorPicker1Click(form); });
+    QObject::connect(lineColor, &QAction::triggered, &form, [&form] { LineColorClick(form); });
 }

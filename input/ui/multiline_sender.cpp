@@ -117,8 +117,8 @@ TMultilineSender::TMultilineSender(TClient& client, TLines pastedLines, QWidget*
     connect(m_send, &QPushButton::clicked, this, &TMultilineSender::SendClick);
     connect(m_cancel, &QPushButton::clicked, this, &TMultilineSender::reject);
     connect(m_editor, &QPlainTextEdit::textChanged, this, &TMultilineSender::EditorChange);
-    m_targets->DropDown = [this] { ComboBox1DropDown(); };
-    connect(m_targets, &QComboBox::activated, this, &TMultilineSender::ComboBox1Change);
+    m_targets->DropDown = [this] { TargetListDropDown(); };
+    connect(m_targets, &QComboBox::activated, this, &TMultilineSender::TargetListChange);
     m_editor->installEventFilter(this);
 
     m_sender.LineCount = [this] { return static_cast<int>(EditorLines().size()); };
@@ -192,14 +192,14 @@ void TMultilineSender::FillTargetList() {
     m_targets->setCurrentIndex(TargetListSelection(entries, m_client.ActiveWindowName));
 }
 
-void TMultilineSender::ComboBox1DropDown() {
+void TMultilineSender::TargetListDropDown() {
     std::string selected = m_targets->currentIndex() >= 0 ? FromQt(m_targets->currentText()) : std::string();
     if (SameText(selected, m_client.ActiveWindowName))
         return;
     FillTargetList();
 }
 
-void TMultilineSender::ComboBox1Change(int index) {
+void TMultilineSender::TargetListChange(int index) {
     auto& windows = m_client.Windows();
     if (index < 0 || index + 1 >= windows.Count())
         return;

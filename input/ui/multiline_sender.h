@@ -48,8 +48,8 @@ protected:
 
 private:
     void FillTargetList();
-    void ComboBox1DropDown();
-    void ComboBox1Change(int index);
+    void TargetListDropDown();
+    void TargetListChange(int index);
     void EditorChange();
     void LimitLength(int position, int removed, int added);
     TLines EditorLines() const;

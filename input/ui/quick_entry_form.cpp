@@ -29,11 +29,11 @@ TQuickEntryDialog::TQuickEntryDialog(TClient& client, int mode, QWidget* parent)
 void TQuickEntryDialog::Apply() {
     std::string text = FromQt(m_edit->text());
     if (m_mode == 0) {
-        int runs = ApplyQuickServerEntry(m_client, text);
+        int runs = ApplyQuickServerEntry(m_client.InputContext(), text);
         for (int i = 0; i < runs; ++i)
             m_client.Link().Connect1Click();
     } else if (m_mode == 1) {
-        ApplyQuickTargetEntry(m_client, text);
+        ApplyQuickTargetEntry(m_client.InputContext(), text);
     }
     accept();
 }

@@ -2,6 +2,7 @@
 // A connected client whose typed lines are read back from what went to the server.
 #include "app/client.h"
 #include "input/command_processor.h"
+#include "input/input_needs.h"
 #include "support/test_client.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@ protected:
     TClient& Client() { return tc.client; }
     TCommandProcessor& Commands() { return tc.client.Commands(); }
     TSettings& Settings() { return tc.client.Settings(); }
+    // What the menu items and the quick-entry window work on.
+    const TInputContext& Context() { return tc.client.InputContext(); }
 
     // Types text into the input line and presses Enter with the given modifiers.
     void Type(const std::string& text, TShiftState shift = 0) {

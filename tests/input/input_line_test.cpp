@@ -100,22 +100,22 @@ TEST_F(InputTest, QuickServerEntry) {
     s.Servers = {"host:6667", "other:7000"};
     s.ServerCount = 2;
     s.ActiveServer = 1;
-    EXPECT_EQ(ApplyQuickServerEntry(Client(), "host:abc"), 0);
-    EXPECT_EQ(ApplyQuickServerEntry(Client(), "host:0"), 0);
+    EXPECT_EQ(ApplyQuickServerEntry(Context(), "host:abc"), 0);
+    EXPECT_EQ(ApplyQuickServerEntry(Context(), "host:0"), 0);
     EXPECT_EQ(s.ActiveServer, 1);
     // An existing entry is selected, without regard to case; a connection is up, so twice.
-    EXPECT_EQ(ApplyQuickServerEntry(Client(), "HOST:6667"), 2);
+    EXPECT_EQ(ApplyQuickServerEntry(Context(), "HOST:6667"), 2);
     EXPECT_EQ(s.ActiveServer, 0);
     EXPECT_EQ(s.Servers.size(), 2u);
     EXPECT_EQ(Client().Windows().At(0).WindowName, "host");
     Client().State().Connected = false;
-    EXPECT_EQ(ApplyQuickServerEntry(Client(), "irc.example"), 1);
+    EXPECT_EQ(ApplyQuickServerEntry(Context(), "irc.example"), 1);
     EXPECT_EQ(s.Servers.back(), "irc.example:6667");
     EXPECT_EQ(s.ActiveServer, 2);
     EXPECT_EQ(s.ServerCount, 3);
     EXPECT_EQ(Client().Windows().At(0).WindowName, "irc.example");
     Client().State().Connecting = true;
-    EXPECT_EQ(ApplyQuickServerEntry(Client(), "irc.example"), 2);
+    EXPECT_EQ(ApplyQuickServerEntry(Context(), "irc.example"), 2);
 }
 
 TEST(StatusBar, PanelUnderTheMouse) {

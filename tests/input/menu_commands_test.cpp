@@ -4,7 +4,7 @@
 
 namespace {
 
-using Handler = void (*)(TClient&);
+using Handler = void (*)(const TInputContext&);
 
 struct MenuCase {
     const char* name;
@@ -42,17 +42,17 @@ TEST_F(InputTest, NicknameAndChannelMenuItemsRunTheirLines) {
         tc.host.InputLine = "typed";
         Client().ActiveWindowName = c.needsChannel ? "" : "#c";
         Client().MenuNick = "";
-        c.handler(Client());
+        c.handler(Context());
         EXPECT_TRUE(tc.Sent.empty()) << "without N";
         if (c.needsChannel) {
             Client().MenuNick = "bob";
-            c.handler(Client());
+            c.handler(Context());
             EXPECT_TRUE(tc.Sent.empty()) << "without C";
             EXPECT_EQ(Client().MenuNick, "bob");
         }
         Client().ActiveWindowName = "#c";
         Client().MenuNick = "bob";
-        c.handler(Client());
+        c.handler(Context());
         EXPECT_EQ(tc.Sent, std::vector<std::string>{c.sent});
         EXPECT_EQ(Client().MenuNick, "");
         EXPECT_EQ(tc.host.InputLine, "");
@@ -62,7 +62,7 @@ TEST_F(InputTest, NicknameAndChannelMenuItemsRunTheirLines) {
 TEST_F(InputTest, BanKickRunsBanThenKick) {
     Client().MenuNick = "bob";
     Client().ActiveWindowName = "#c";
-    BanKickClick(Client());
+    BanKickClick(Context());
     EXPECT_EQ(tc.Sent, (std::vector<std::string>{"MODE #c +b bob", "KICK #c bob"}));
     EXPECT_EQ(Client().MenuNick, "");
 }
@@ -71,7 +71,7 @@ TEST_F(InputTest, MenuItemsSendNothingWhileDisconnectedButStillUseTheName) {
     Client().State().Connected = false;
     Client().MenuNick = "bob";
     Client().ActiveWindowName = "#c";
-    OpClick(Client());
+    OpClick(Context());
     EXPECT_TRUE(tc.Sent.empty());
     EXPECT_EQ(Client().MenuNick, "");
 }
@@ -81,7 +81,7 @@ TEST_F(InputTest, BanByAddressAsksWhoisAndKeepsThePendingBan) {
     st.PendingBan = {"#old", "old", true};
     Client().MenuNick = "bob";
     Client().ActiveWindowName = "#c";
-    BanAddressClick(Client());
+    BanAddressClick(Context());
     EXPECT_TRUE(st.BanByAddressPending);
     EXPECT_EQ(st.PendingBan.BanChannel, "#c");
     EXPECT_EQ(st.PendingBan.BanNick, "bob");
@@ -92,7 +92,7 @@ TEST_F(InputTest, BanByAddressAsksWhoisAndKeepsThePendingBan) {
     // A second choice replaces it; the direct write does not depend on Connected.
     st.Connected = false;
     Client().MenuNick = "carol";
-    BanKickAddressClick(Client());
+    BanKickAddressClick(Context());
     EXPECT_EQ(st.PendingBan.BanNick, "carol");
     EXPECT_TRUE(st.PendingBan.BanAndKick);
     EXPECT_EQ(tc.Sent.back(), "WHOIS carol");
@@ -101,7 +101,7 @@ TEST_F(InputTest, BanByAddressAsksWhoisAndKeepsThePendingBan) {
     tc.Sent.clear();
     Client().MenuNick = "dave";
     Client().ActiveWindowName = "";
-    BanKickAddressClick(Client());
+    BanKickAddressClick(Context());
     EXPECT_TRUE(tc.Sent.empty());
     EXPECT_EQ(st.PendingBan.BanNick, "carol");
     EXPECT_EQ(Client().MenuNick, "dave");
@@ -109,7 +109,7 @@ TEST_F(InputTest, BanByAddressAsksWhoisAndKeepsThePendingBan) {
 
 TEST_F(InputTest, QueryOpensTheWindowAndSendsNothing) {
     Client().MenuNick = "+bob";
-    QueryClick(Client());
+    QueryClick(Context());
     EXPECT_EQ(Client().ActiveWindowName, "bob");
     EXPECT_TRUE(tc.Sent.empty());
     EXPECT_EQ(Client().MenuNick, "");
@@ -118,13 +118,13 @@ TEST_F(InputTest, QueryOpensTheWindowAndSendsNothing) {
 TEST_F(InputTest, IgnoreAndUnignoreKeepTheListClean) {
     auto& s = Settings();
     Client().MenuNick = "Bob";
-    IgnoreClick(Client());
+    IgnoreClick(Context());
     EXPECT_EQ(s.Ignore, "Bob");
     Client().MenuNick = "carol";
-    IgnoreClick(Client());
+    IgnoreClick(Context());
     EXPECT_EQ(s.Ignore, "Bob,carol");
     Client().MenuNick = "BOB";
-    IgnoreClick(Client());
+    IgnoreClick(Context());
     EXPECT_EQ(s.Ignore, "Bob,carol");
     EXPECT_EQ(s.IgnoreMasks, (std::vector<std::string>{"Bob", "carol"}));
     EXPECT_EQ(Client().MenuNick, "BOB");
@@ -132,10 +132,10 @@ TEST_F(InputTest, IgnoreAndUnignoreKeepTheListClean) {
     s.Ignore = "a,,b, c";
     s.IgnoreMasks = SplitSettingList(s.Ignore);
     Client().MenuNick = "zed";
-    UnignoreClick(Client());
+    UnignoreClick(Context());
     EXPECT_EQ(s.Ignore, "a,b,c");
     Client().MenuNick = "B";
-    UnignoreClick(Client());
+    UnignoreClick(Context());
     EXPECT_EQ(s.Ignore, "a,c");
     EXPECT_EQ(s.IgnoreMasks, (std::vector<std::string>{"a", "c"}));
     EXPECT_EQ(Client().MenuNick, "B");
@@ -149,8 +149,8 @@ TEST_F(InputTest, TabMenuItemsUseTheActiveTabsCaption) {
     Handler handlers[] = {NamesClick,  TopicClick, ShowBansClick, InfoClick,
                           LusersClick, MotdClick,  TimeClick};
     for (Handler h : handlers)
-        h(Client());
-    JoinMenuEntryClick(Client(), "#other");
+        h(Context());
+    JoinMenuEntryClick(Context(), "#other");
     EXPECT_EQ(tc.Sent, (std::vector<std::string>{"NAMES #room", "TOPIC #room", "MODE #room +b", "INFO",
                                                  "LUSERS", "MOTD", "TIME", "JOIN #other"}));
     EXPECT_EQ(Client().MenuNick, "keep");

@@ -84,7 +84,7 @@ TEST(TypedLinesOnTheWire, ArriveAsSingleProtocolLines) {
     client.Commands().ExecuteCommandLine("/F ");
     client.Commands().ExecuteCommandLine(std::string("/WHOIS x\0y", 10));
     client.MenuNick = "bob";
-    OpClick(client);
+    OpClick(client.InputContext());
     type("/quit");
     EXPECT_FALSE(client.State().Connected);
     EXPECT_TRUE(client.State().UserDisconnect);

@@ -25,7 +25,7 @@ void RunCommandDialog(TMainWindow& form, const char* item, const std::string& fi
         ASSERT_NE(d, nullptr);
         if (label1)
             *label1 = FromQt(d->findChild<QLabel*>("Label1")->text());
-        d->Edit1()->setText(ToQt(field));
+        d->ArgumentsEdit()->setText(ToQt(field));
         QTest::mouseClick(d->findChild<QPushButton*>(ok ? "BitBtn1" : "BitBtn2"), Qt::LeftButton);
     });
     FindAction(form, item)->trigger();
