@@ -24,10 +24,12 @@ TClient::TClient(IHost& host)
       m_link(std::make_unique<TServerLink>(*m_protocolWiring, m_settings, m_state, m_windows, m_language)),
       m_inputWiring(std::make_unique<TInputWiring>(*this)),
       m_commands(std::make_unique<TCommandProcessor>(*m_inputWiring, m_settings, m_state, m_windows)),
-      m_transfers(std::make_unique<TTransfers>(*this)), m_sounds(std::make_unique<TSoundEvents>(*this)),
-      m_plugins(std::make_unique<TPlugins>(*this)), m_windowManager(std::make_unique<TWindowManager>(*this)),
-      m_popups(std::make_unique<TPopupManager>(*this)), m_windowModes(std::make_unique<TWindowModes>(*this)) {
-}
+      m_transfers(std::make_unique<TTransfers>(*this)),
+      m_sounds(std::make_unique<TSoundEvents>(m_notifyWiring, m_settings)),
+      m_plugins(std::make_unique<TPlugins>(m_pluginsWiring, m_settings, m_state, m_windows, m_language)),
+      m_windowManager(std::make_unique<TWindowManager>(*this)),
+      m_popups(std::make_unique<TPopupManager>(m_settings)),
+      m_windowModes(std::make_unique<TWindowModes>(m_notifyWiring, m_settings)) {}
 
 TClient::~TClient() = default;
 

@@ -2,6 +2,8 @@
 // The composition root of the logic: owns the settings, the connection state, the chat windows and
 // one object per subsystem, and lets each reach the others. The Qt main window (app/ui) owns one
 // TClient and mirrors it; tests build one over FakeHost.
+#include "app/notify_wiring.h"
+#include "app/plugins_wiring.h"
 #include "config/language.h"
 #include "config/settings.h"
 #include "display/chat_windows.h"
@@ -83,7 +85,9 @@ private:
     std::unique_ptr<TInputWiring> m_inputWiring;
     std::unique_ptr<TCommandProcessor> m_commands;
     std::unique_ptr<TTransfers> m_transfers;
+    TNotifyWiring m_notifyWiring{*this};
     std::unique_ptr<TSoundEvents> m_sounds;
+    TPluginsWiring m_pluginsWiring{*this};
     std::unique_ptr<TPlugins> m_plugins;
     std::unique_ptr<TWindowManager> m_windowManager;
     std::unique_ptr<TPopupManager> m_popups;

@@ -1,11 +1,9 @@
 #include "notify/popup_manager.h"
 
-#include "app/client.h"
-
 #include <QElapsedTimer>
 #include <algorithm>
 
-TPopupManager::TPopupManager(TClient& client) : m_client(client) {
+TPopupManager::TPopupManager(const TSettings& settings) : m_settings(settings) {
     NowMs = [] {
         static QElapsedTimer clock;
         if (!clock.isValid())
@@ -20,7 +18,7 @@ TPopupManager::~TPopupManager() {
 }
 
 void TPopupManager::UpdateDisplayTime() {
-    m_displayTime = std::clamp(m_client.Settings().HintDelay, 1, 99) * 1000;
+    m_displayTime = std::clamp(m_settings.HintDelay, 1, 99) * 1000;
 }
 
 void TPopupManager::SetViewFactory(TViewFactory factory) {
@@ -41,7 +39,7 @@ QRect TPopupManager::CurrentWorkArea() const {
 }
 
 bool TPopupManager::TrayBlinkingOn() const {
-    return m_client.Settings().TrayBlinking;
+    return m_settings.TrayBlinking;
 }
 
 QPoint TPopupManager::NextPopupPosition() {

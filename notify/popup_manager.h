@@ -1,6 +1,7 @@
 #pragma once
 // TPopupManager: places the popups in a column at the bottom right of the work area and keeps
 // track of them. One exists for the whole program; the widget layer gives it its windows.
+#include "config/settings.h"
 #include "notify/popup_item.h"
 
 #include <QObject>
@@ -8,8 +9,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-class TClient;
 
 // Bounds against a flood of lines that all pop up: beyond these, requests are dropped (the lines
 // themselves are shown in their tabs as usual).
@@ -21,7 +20,7 @@ class TPopupManager : public QObject {
 public:
     using TViewFactory = std::function<std::unique_ptr<IPopupView>(const TPopupContent&)>;
 
-    explicit TPopupManager(TClient& client);
+    explicit TPopupManager(const TSettings& settings);
     ~TPopupManager() override;
 
     // Installs the window maker and measures DefaultHeight with a popup that is never shown.
@@ -72,7 +71,7 @@ public:
 private:
     bool FloodBoundReached();
 
-    TClient& m_client;
+    const TSettings& m_settings;
     TViewFactory m_factory;
     std::vector<TPopupItem*> m_popups; // owned; freed with deleteLater when they close
     int m_displayTime = 7000;

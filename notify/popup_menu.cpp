@@ -11,24 +11,24 @@ const std::array<TPopupMenuItem, 8> kPopupMenuItems = {{
     {"PrivateOnly1", "Private Only", 1, &TSettings::PopupPrivateOnly},
 }};
 
-void ClickPopupMenuItem(TSettings& s, int index) {
+void ClickPopupMenuItem(TSettings& settings, int index) {
     if (index < 0 || index >= static_cast<int>(kPopupMenuItems.size()))
         return;
     const int group = kPopupMenuItems[index].Group;
     for (int i = 0; i < static_cast<int>(kPopupMenuItems.size()); ++i)
         if (kPopupMenuItems[i].Group == group)
-            s.*kPopupMenuItems[i].Key = (i == index);
+            settings.*kPopupMenuItems[i].Key = (i == index);
 }
 
-std::array<int, 2> LoadPopupMenu(TSettings& s) {
+std::array<int, 2> LoadPopupMenu(TSettings& settings) {
     std::array<int, 2> checked = kPopupMenuDefaults;
     // The keys are read before any click clears the others of its group.
     std::array<bool, kPopupMenuItems.size()> on{};
     for (size_t i = 0; i < on.size(); ++i)
-        on[i] = s.*kPopupMenuItems[i].Key;
+        on[i] = settings.*kPopupMenuItems[i].Key;
     for (int i = 0; i < static_cast<int>(kPopupMenuItems.size()); ++i) {
         if (on[i]) {
-            ClickPopupMenuItem(s, i);
+            ClickPopupMenuItem(settings, i);
             checked[kPopupMenuItems[i].Group] = i;
         }
     }

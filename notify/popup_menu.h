@@ -17,7 +17,7 @@ extern const std::array<TPopupMenuItem, 8> kPopupMenuItems;
 inline constexpr std::array<int, 2> kPopupMenuDefaults = {2, 4};
 
 // A click on item i: its key becomes true, the other keys of its group false.
-void ClickPopupMenuItem(TSettings& s, int index);
+void ClickPopupMenuItem(TSettings& settings, int index);
 // Start-up: every item whose key is true is clicked, in table order, so the last true key of a
 // group wins. Returns the checked item of each group.
-std::array<int, 2> LoadPopupMenu(TSettings& s);
+std::array<int, 2> LoadPopupMenu(TSettings& settings);

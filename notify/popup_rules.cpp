@@ -12,18 +12,19 @@ std::string CutPopupText(const std::string& text) {
     return text.substr(0, kPopupMaxTextLength - 3) + "...";
 }
 
-std::string BlankIfEmpty(const std::string& s) {
-    return s.empty() ? std::string(" ") : s;
+std::string BlankIfEmpty(const std::string& text) {
+    return text.empty() ? std::string(" ") : text;
 }
 
 int NormalizePopupKind(int kind) {
     return kind < 0 || kind > 2 ? 0 : kind;
 }
 
-QSize PopupSize(const TPopupMetrics& m) {
-    int w = std::max({kPopupMinWidth, m.TitleWidth + m.TimeWidth + 35, kPopupBodyWidth + 27});
-    int h = std::max(kPopupMinHeight, m.TitleHeight + m.BodyHeight + 12);
-    return {w, h};
+QSize PopupSize(const TPopupMetrics& metrics) {
+    const int width =
+        std::max({kPopupMinWidth, metrics.TitleWidth + metrics.TimeWidth + 35, kPopupBodyWidth + 27});
+    const int height = std::max(kPopupMinHeight, metrics.TitleHeight + metrics.BodyHeight + 12);
+    return {width, height};
 }
 
 QRect PlacePopup(int x, int y, QSize size, const QRect& workArea) {

@@ -20,12 +20,12 @@ struct TPopupMetrics {
 // A text longer than 255 characters keeps its first 252 and gets "..." (300 x "a" -> 252 x "a" + "...").
 std::string CutPopupText(const std::string& text);
 // Empty title, text or time show as one blank.
-std::string BlankIfEmpty(const std::string& s);
+std::string BlankIfEmpty(const std::string& text);
 // Kinds outside 0..2 become 0.
 int NormalizePopupKind(int kind);
 // Width: the largest of 151, title + time + 35 and 190 + 27; height: the largest of 36 and
 // title + body + 12.
-QSize PopupSize(const TPopupMetrics& m);
+QSize PopupSize(const TPopupMetrics& metrics);
 // The popup's rectangle for bottom edge y and left edge x, pulled back to the work area's right edge.
 QRect PlacePopup(int x, int y, QSize size, const QRect& workArea);
 // The current time formatted with a Delphi-style mask ("hh:nn:ss", "hh:mm:ss"); empty mask: one blank.

@@ -17,7 +17,7 @@ class IPopupView {
 public:
     virtual ~IPopupView() = default;
     virtual TPopupMetrics Measure() = 0;
-    virtual void Place(const QRect& r) = 0;
+    virtual void Place(const QRect& rect) = 0;
     // 0..255; views without per-window opacity ignore it.
     virtual void SetAlpha(int alpha) = 0;
     // Shown on top without taking the focus.

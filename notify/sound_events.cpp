@@ -1,9 +1,7 @@
 #include "notify/sound_events.h"
 
-#include "app/client.h"
 #include "config/home_dir.h"
 #include "notify/sound_library.h"
-#include "notify/window_modes.h"
 #include "text/text_codec.h"
 
 #include <QCoreApplication>
@@ -13,7 +11,8 @@
 
 #include <algorithm>
 
-TSoundEvents::TSoundEvents(TClient& client) : m_client(client), m_library(std::make_unique<TSoundLibrary>()) {
+TSoundEvents::TSoundEvents(ISoundNeeds& needs, const TSettings& settings)
+    : m_needs(needs), m_settings(settings), m_library(std::make_unique<TSoundLibrary>()) {
     m_library->OnEnd = [this] {
         // The finished sound is released so the next one can start.
         bool tune = m_tunePlaying;
@@ -40,14 +39,14 @@ void TSoundEvents::ClearSoundEvent(int event) {
 }
 
 void TSoundEvents::ProcessSoundEvents() {
-    const TSettings& s = m_client.Settings();
+    const TSettings& s = m_settings;
     // In number order: with IgnoreRepeat the first sound heard wins, else the last one does.
     for (int event = 0; event < kSoundEventCount; ++event) {
         if (!m_pending[event])
             continue;
         m_pending[event] = false;
         // "Window flashing" sounds only when the window is not in front and not in the tray.
-        if (event == SndWindowFlashing && !m_client.WindowModes().WindowFlashing())
+        if (event == SndWindowFlashing && !m_needs.WindowFlashing())
             continue;
         const std::string& file = s.SoundFiles[static_cast<size_t>(event)];
         if (s.EnableSound && !file.empty())
@@ -62,7 +61,7 @@ void TSoundEvents::PlaySoundFile(const std::string& file) {
     if (!info.exists() || !info.isFile())
         return;
     if (m_library->Playing()) {
-        if (m_client.Settings().IgnoreRepeat)
+        if (m_settings.IgnoreRepeat)
             return;
         StopSound();
     }

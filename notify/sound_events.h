@@ -1,19 +1,19 @@
 #pragma once
 #include "config/settings.h"
+#include "notify/notify_needs.h"
 
 #include <array>
 #include <functional>
 #include <memory>
 #include <string>
 
-class TClient;
 class TSoundLibrary;
 
 // Pending sound events: handlers raise them, the idle step plays and clears them. Owns the one
 // sound that plays at a time.
 class TSoundEvents {
 public:
-    explicit TSoundEvents(TClient& client);
+    TSoundEvents(ISoundNeeds& needs, const TSettings& settings);
     ~TSoundEvents();
     void RaiseSoundEvent(int event);
     void ClearSoundEvent(int event);
@@ -48,7 +48,8 @@ public:
     std::function<void()> OnSoundEnded;
 
 private:
-    TClient& m_client;
+    ISoundNeeds& m_needs;
+    const TSettings& m_settings;
     std::array<bool, kSoundEventCount> m_pending{};
     std::unique_ptr<TSoundLibrary> m_library;
     bool m_loaded = false;

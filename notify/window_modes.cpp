@@ -1,9 +1,5 @@
 #include "notify/window_modes.h"
 
-#include "app/client.h"
-#include "app/host.h"
-#include "notify/popup_manager.h"
-
 #include <QSize>
 #include <algorithm>
 
@@ -22,7 +18,8 @@ QSize RestoredWindowSize(QSize before) {
     return {std::max(411, before.width() - 50), std::max(186, before.height() - 50)};
 }
 
-TWindowModes::TWindowModes(TClient& client) : m_client(client) {
+TWindowModes::TWindowModes(IWindowModesNeeds& needs, TSettings& settings)
+    : m_needs(needs), m_settings(settings) {
     m_blinkTimer.setInterval(700);
     m_flashTimer.setInterval(500);
     connect(&m_blinkTimer, &QTimer::timeout, this, &TWindowModes::BlinkTick);
@@ -35,7 +32,7 @@ void TWindowModes::SetTimerIntervals(int blinkMs, int flashMs) {
 }
 
 void TWindowModes::CloseAllPopups() {
-    m_client.Popups().CloseAllPopups();
+    m_needs.CloseAllPopups();
 }
 
 void TWindowModes::UpdateTrayIcon() {
@@ -43,7 +40,7 @@ void TWindowModes::UpdateTrayIcon() {
 }
 
 void TWindowModes::MinimizeToTray() {
-    const auto& s = m_client.Settings();
+    const TSettings& s = m_settings;
     if (m_inTray || m_minimizing || !(s.ToTray || (s.XMinimize && m_closeToTrayRequest)))
         return;
     // Hiding and minimising the window reports another minimise; it must not start over.
@@ -65,7 +62,7 @@ void TWindowModes::MinimizeToTray() {
 }
 
 bool TWindowModes::CloseButton() {
-    if (!m_client.Settings().XMinimize)
+    if (!m_settings.XMinimize)
         return false;
     MinimizeForCloseRequest();
     return true;
@@ -86,7 +83,7 @@ void TWindowModes::RestoreFromTray() {
     if (!m_inTray || !TrayMenuEnabled())
         return;
     CloseAllPopups();
-    if (m_client.Settings().TrayBlinking)
+    if (m_settings.TrayBlinking)
         StopTrayBlinking();
     Call(Hooks.DeleteTrayIcon);
     m_inTray = false;
@@ -138,7 +135,7 @@ void TWindowModes::BlinkTick() {
 }
 
 bool TWindowModes::WindowFlashing() {
-    if (!m_client.Settings().FlashWindow || m_hiddenInTray || m_client.Host().IsForeground())
+    if (!m_settings.FlashWindow || m_hiddenInTray || m_needs.MainWindowInFront())
         return false;
     StartTaskbarFlash();
     return true;
@@ -162,42 +159,42 @@ void TWindowModes::FlashTick() {
 }
 
 void TWindowModes::SetAlwaysOnTop(bool on) {
-    m_client.Settings().AlwaysOnTop = on;
+    m_settings.AlwaysOnTop = on;
     Call(Hooks.SetOnTop, on);
 }
 
 void TWindowModes::ShowOpacity() {
-    m_client.Host().SetStatusText(1, OpacityPercentText(m_client.Settings().Opacity));
+    m_needs.ShowStatusText(1, OpacityPercentText(m_settings.Opacity));
     m_opacityChanged.start();
 }
 
 void TWindowModes::IncreaseOpacity() {
-    int& v = m_client.Settings().Opacity;
-    if (v >= 255)
+    int& opacity = m_settings.Opacity;
+    if (opacity >= 255)
         return;
-    v = IncreasedOpacity(std::max(v, 0));
+    opacity = IncreasedOpacity(std::max(opacity, 0));
     ShowOpacity();
-    m_transparent = v < 255;
-    Call(Hooks.SetTransparency, v, m_transparent);
+    m_transparent = opacity < 255;
+    Call(Hooks.SetTransparency, opacity, m_transparent);
 }
 
 void TWindowModes::DecreaseOpacity() {
-    int& v = m_client.Settings().Opacity;
-    if (v <= 1)
+    int& opacity = m_settings.Opacity;
+    if (opacity <= 1)
         return;
-    v = DecreasedOpacity(std::min(v, 255));
+    opacity = DecreasedOpacity(std::min(opacity, 255));
     ShowOpacity();
     m_transparent = true;
-    Call(Hooks.SetTransparency, v, true);
+    Call(Hooks.SetTransparency, opacity, true);
 }
 
 void TWindowModes::ApplyStartupOpacity() {
-    int& v = m_client.Settings().Opacity;
+    int& opacity = m_settings.Opacity;
     // A value out of range from the file: 0 or less would make the window invisible.
-    v = std::clamp(v, 1, 255);
-    if (v < 255) {
+    opacity = std::clamp(opacity, 1, 255);
+    if (opacity < 255) {
         m_transparent = true;
-        Call(Hooks.SetTransparency, v, true);
+        Call(Hooks.SetTransparency, opacity, true);
     }
 }
 

@@ -2,13 +2,14 @@
 // The main window's modes: hiding in the tray and coming back, tray blinking, taskbar flashing,
 // "Always On Top" and the opacity steps. The widget layer supplies the platform operations as
 // hooks; the rules and the state live here.
+#include "config/settings.h"
+#include "notify/notify_needs.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <functional>
 #include <string>
-
-class TClient;
 
 // Opacity steps: up by 2 to at most 255, down by 2 to at least 1.
 int IncreasedOpacity(int value);
@@ -36,7 +37,7 @@ struct TWindowHooks {
 class TWindowModes : public QObject {
     Q_OBJECT
 public:
-    explicit TWindowModes(TClient& client);
+    TWindowModes(IWindowModesNeeds& needs, TSettings& settings);
 
     TWindowHooks Hooks;
 
@@ -92,12 +93,13 @@ public:
 private:
     void ShowOpacity();
     void CloseAllPopups();
-    template <class F, class... A> static void Call(const F& f, A... a) {
-        if (f)
-            f(a...);
+    template <class Hook, class... Args> static void Call(const Hook& hook, Args... args) {
+        if (hook)
+            hook(args...);
     }
 
-    TClient& m_client;
+    IWindowModesNeeds& m_needs;
+    TSettings& m_settings;
     bool m_inTray = false;
     bool m_hiddenInTray = false;
     bool m_closeToTrayRequest = false;

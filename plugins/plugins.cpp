@@ -1,18 +1,17 @@
 #include "plugins/plugins.h"
 
-#include "app/client.h"
 #include "config/home_dir.h"
-#include "display/output_pipeline.h"
 #include "plugins/plugin_library.h"
 #include "plugins/plugin_rules.h"
 #include "text/text_codec.h"
 #include "text/text_util.h"
-#include "transfer/transfers.h"
 
 #include <QDir>
 #include <map>
 
-TPlugins::TPlugins(TClient& client) : m_client(client) {
+TPlugins::TPlugins(IPluginsNeeds& needs, const TSettings& settings, TConnectionState& state,
+                   TChatWindows& windows, const TLanguageTexts& language)
+    : m_needs(needs), m_settings(settings), m_state(state), m_windows(windows), m_language(language) {
     m_queueTimer.setInterval(100);
     m_dirTimer.setInterval(2000);
     connect(&m_queueTimer, &QTimer::timeout, this, &TPlugins::PluginTimerTick);
@@ -28,7 +27,7 @@ TPlugins::~TPlugins() {
 }
 
 QString TPlugins::PluginDirectory() const {
-    QString dir = HomePath(ToQt(m_client.Settings().PluginPath));
+    QString dir = HomePath(ToQt(m_settings.PluginPath));
     while (dir.size() > 1 && dir.endsWith('/'))
         dir.chop(1);
     return dir;
@@ -112,8 +111,7 @@ void TPlugins::ScanPlugins() {
 }
 
 void TPlugins::CheckPluginDirectory() {
-    auto& transfers = m_client.Transfers();
-    if (transfers.SendWindowExists() || transfers.ReceiveWindowExists())
+    if (m_needs.DccWindowOpen())
         return;
     if (!m_dirChanged)
         return;
@@ -150,16 +148,15 @@ int TPlugins::EntryOfItem(int item) const {
 }
 
 void TPlugins::ShowSwitchMessage(const std::string& caption, bool enabled, int item) {
-    const auto& windows = m_client.Windows();
     const std::string window =
-        windows.Count() > 0 ? windows.At(windows.ActiveIndex()).WindowName : std::string();
-    std::string text = ":" + m_client.Settings().ActiveColors[SlotNotice] + ":* " +
-                       m_client.Text("Main", 69, "Plugin") + " '" + caption + "' ";
+        m_windows.Count() > 0 ? m_windows.At(m_windows.ActiveIndex()).WindowName : std::string();
+    std::string text = ":" + m_settings.ActiveColors[SlotNotice] + ":* " +
+                       m_language.Text("Main", 69, "Plugin") + " '" + caption + "' ";
     if (enabled)
-        text += m_client.Text("Main", 70, "is enabled") + " (" + PluginShortcutText(item) + ")";
+        text += m_language.Text("Main", 70, "is enabled") + " (" + PluginShortcutText(item) + ")";
     else
-        text += m_client.Text("Main", 71, "is disabled");
-    m_client.Output().ShowLine(window, text);
+        text += m_language.Text("Main", 71, "is disabled");
+    m_needs.ShowLine(window, text);
 }
 
 void TPlugins::Unload(TBotStru& bot) {
@@ -169,7 +166,7 @@ void TPlugins::Unload(TBotStru& bot) {
 }
 
 void TPlugins::BotClick(int item) {
-    if (m_client.Settings().DisablePlugins || item < 0 || item >= ItemCount())
+    if (m_settings.DisablePlugins || item < 0 || item >= ItemCount())
         return;
     const int e = EntryOfItem(item);
     if (e < 0)
@@ -241,7 +238,7 @@ bool TPlugins::AnyPluginEnabled() const {
 
 void TPlugins::ReenablePlugins() {
     ++m_reenableCalls;
-    const auto& wanted = m_client.Settings().LastPlugins;
+    const auto& wanted = m_settings.LastPlugins;
     for (int i = 0; i < ItemCount(); ++i) {
         if (ItemTicked(i))
             continue;
@@ -286,12 +283,14 @@ std::string TPlugins::CallAnswer(TBotStru& bot, const std::string& text, const s
                                  const std::string& command, const std::string& prefix) {
     // A fresh, zeroed answer buffer: a plugin that forgets the length byte answers nothing.
     TShortString answer{};
-    const TShortString a2 = ToShortString(text), a3 = ToShortString(target), a4 = ToShortString(sender),
-                       a5 = ToShortString(ownNick), a6 = ToShortString(command), a7 = ToShortString(prefix);
+    const TShortString textArg = ToShortString(text), targetArg = ToShortString(target),
+                       senderArg = ToShortString(sender), ownNickArg = ToShortString(ownNick),
+                       commandArg = ToShortString(command), prefixArg = ToShortString(prefix);
     bot.Busy = true;
     std::string reply;
     try {
-        bot.AnswerEntry(answer.data(), a2.data(), a3.data(), a4.data(), a5.data(), a6.data(), a7.data());
+        bot.AnswerEntry(answer.data(), textArg.data(), targetArg.data(), senderArg.data(), ownNickArg.data(),
+                        commandArg.data(), prefixArg.data());
         reply = FromShortString(answer);
     } catch (...) {
         // A C++ plugin that lets an exception escape has answered nothing.
@@ -329,12 +328,11 @@ void TPlugins::PluginTimerTick() {
     // Sending echoes the user's own lines through the dispatcher, which may queue new answers.
     std::vector<std::string> out;
     out.swap(PluginOutput);
-    auto& windows = m_client.Windows();
     for (const auto& line : out) {
-        if (windows.Count() == 0)
+        if (m_windows.Count() == 0)
             break;
-        m_client.State().OwnLineEntered = true;
-        m_client.Output().SendLine(*windows.At(windows.ActiveIndex()).OutputView, line);
+        m_state.OwnLineEntered = true;
+        m_needs.SendLine(*m_windows.At(m_windows.ActiveIndex()).OutputView, line);
     }
     for (auto& bot : m_list)
         if (bot.ReplyPending) {

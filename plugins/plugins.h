@@ -2,7 +2,12 @@
 // The plugin host: the plugins found in the plugin directory, the menu items that switch them,
 // the calls into them with every dispatched event and with a poll every 100 ms, and the sending
 // of their answers.
+#include "config/language.h"
+#include "config/settings.h"
+#include "display/chat_windows.h"
 #include "plugins/include/quorvel_plugin.h"
+#include "plugins/plugins_needs.h"
+#include "protocol/connection_state.h"
 
 #include <QFileSystemWatcher>
 #include <QObject>
@@ -11,8 +16,6 @@
 #include <deque>
 #include <string>
 #include <vector>
-
-class TClient;
 
 // One event as the dispatcher passed it (kept for the callers' tests).
 struct TPluginEvent {
@@ -39,7 +42,8 @@ struct TBotStru {
 class TPlugins : public QObject {
     Q_OBJECT
 public:
-    explicit TPlugins(TClient& client);
+    TPlugins(IPluginsNeeds& needs, const TSettings& settings, TConnectionState& state, TChatWindows& windows,
+             const TLanguageTexts& language);
     ~TPlugins() override;
 
     // Start-up, once the settings are loaded: list the directory, watch it, start the 2 s check.
@@ -115,7 +119,11 @@ private:
     void ShowSwitchMessage(const std::string& caption, bool enabled, int item);
     void Unload(TBotStru& bot);
 
-    TClient& m_client;
+    IPluginsNeeds& m_needs;
+    const TSettings& m_settings;
+    TConnectionState& m_state;
+    TChatWindows& m_windows;
+    const TLanguageTexts& m_language;
     std::vector<TBotStru> m_list;
     // Libraries of entries the directory scan dropped while they were on; freed at shutdown.
     std::vector<void*> m_orphans;

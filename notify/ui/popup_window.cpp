@@ -62,8 +62,8 @@ TPopupMetrics TPopUp::Measure() {
     return m;
 }
 
-void TPopUp::Place(const QRect& r) {
-    setGeometry(r);
+void TPopUp::Place(const QRect& rect) {
+    setGeometry(rect);
 }
 
 void TPopUp::SetAlpha(int alpha) {
@@ -99,7 +99,7 @@ void TPopUp::paintEvent(QPaintEvent*) {
     style()->standardIcon(which).paint(&p, QRect(3, 10, 16, 16));
 }
 
-void TPopUp::mousePressEvent(QMouseEvent* e) {
+void TPopUp::mousePressEvent(QMouseEvent* event) {
     // Acted on after this handler returns: the action may close this very window.
     auto act = [this](std::function<void()> IPopupView::*which) {
         QTimer::singleShot(0, this, [this, which] {
@@ -108,8 +108,8 @@ void TPopUp::mousePressEvent(QMouseEvent* e) {
                 f();
         });
     };
-    if (e->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton)
         act(&IPopupView::LeftClicked);
-    else if (e->button() == Qt::RightButton)
+    else if (event->button() == Qt::RightButton)
         act(&IPopupView::RightClicked);
 }

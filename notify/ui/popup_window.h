@@ -13,7 +13,7 @@ public:
     explicit TPopUp(const TPopupContent& content);
 
     TPopupMetrics Measure() override;
-    void Place(const QRect& r) override;
+    void Place(const QRect& rect) override;
     void SetAlpha(int alpha) override;
     void Show() override;
 
@@ -24,7 +24,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent* e) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     QString m_title, m_text, m_time;
