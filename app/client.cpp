@@ -1,5 +1,6 @@
 #include "app/client.h"
 
+#include "app/config_wiring.h"
 #include "app/host.h"
 #include "display/log_files.h"
 #include "display/output_pipeline.h"
@@ -20,10 +21,14 @@ TClient::TClient(IHost& host)
       m_commands(std::make_unique<TCommandProcessor>(*this)),
       m_transfers(std::make_unique<TTransfers>(*this)), m_sounds(std::make_unique<TSoundEvents>(*this)),
       m_plugins(std::make_unique<TPlugins>(*this)), m_windowManager(std::make_unique<TWindowManager>(*this)),
-      m_popups(std::make_unique<TPopupManager>(*this)), m_windowModes(std::make_unique<TWindowModes>(*this)) {
-}
+      m_popups(std::make_unique<TPopupManager>(*this)), m_windowModes(std::make_unique<TWindowModes>(*this)),
+      m_configWiring(std::make_unique<TConfigWiring>(*this)) {}
 
 TClient::~TClient() = default;
+
+IOptionsNeeds& TClient::OptionsNeeds() {
+    return *m_configWiring;
+}
 
 void TClient::CreateServerWindow() {
     if (m_windows.Count() == 0)
