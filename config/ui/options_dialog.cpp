@@ -174,7 +174,7 @@ TOptionsDialog::TOptionsDialog(TMainWindow& form, TOptionsPage page, QWidget* pa
         s.SoundEventNames[static_cast<size_t>(i)] =
             m_client.Text("Options", 55 + i, s.SoundEventNames[static_cast<size_t>(i)]);
 
-    setWindowTitle(T(1, "Options"));
+    setWindowTitle(OptionsText(1, "Options"));
     auto* layout = new QVBoxLayout(this);
     m_pages = new QTabWidget(this);
     m_pages->setObjectName("BLPageControl1");
@@ -191,10 +191,10 @@ TOptionsDialog::TOptionsDialog(TMainWindow& form, TOptionsPage page, QWidget* pa
     BuildSecurityPage();
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(T(2, "OK"), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = buttons->addButton(OptionsText(2, "OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName("BitBtn10");
     ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton(T(3, "Cancel"), QDialogButtonBox::RejectRole);
+    QPushButton* cancel = buttons->addButton(OptionsText(3, "Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName("BitBtn11");
     connect(buttons, &QDialogButtonBox::accepted, this, &TOptionsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &TOptionsDialog::reject);
@@ -216,7 +216,7 @@ TOptionsDialog::~TOptionsDialog() {
         m_apply.Cancel(m_opened);
 }
 
-QString TOptionsDialog::T(int index, const char* english) const {
+QString TOptionsDialog::OptionsText(int index, const char* english) const {
     return ToQt(m_client.Text("Options", index, english));
 }
 
@@ -404,7 +404,7 @@ void TOptionsDialog::PingEditChanged() {
         m_pingTime->setText(ToQt(kept)); // comes back here with the emptied text
         return;
     }
-    m_pingServer->setText(ToQt(FillCaption(FromQt(T(50, "Ping server every %s seconds")), kept)));
+    m_pingServer->setText(ToQt(FillCaption(FromQt(OptionsText(50, "Ping server every %s seconds")), kept)));
 }
 
 void TOptionsDialog::AwayEditChanged() {
@@ -414,7 +414,7 @@ void TOptionsDialog::AwayEditChanged() {
         m_awayTime->setText(ToQt(kept));
         return;
     }
-    m_enableAway->setText(ToQt(FillCaption(FromQt(T(106, "Enable after %s minutes")), kept)));
+    m_enableAway->setText(ToQt(FillCaption(FromQt(OptionsText(106, "Enable after %s minutes")), kept)));
 }
 
 void TOptionsDialog::ShowSoundEvent() {
@@ -423,8 +423,8 @@ void TOptionsDialog::ShowSoundEvent() {
         return;
     const std::string& file = m_client.Settings().SoundFiles[static_cast<size_t>(row)];
     if (file.empty()) {
-        m_fileButton->setText(T(52, "No Sound"));
-        m_fileButton->setToolTip(PlainToolTip(T(52, "No Sound")));
+        m_fileButton->setText(OptionsText(52, "No Sound"));
+        m_fileButton->setToolTip(PlainToolTip(OptionsText(52, "No Sound")));
     } else {
         m_fileButton->setText(ToQt(ShortSoundPath(file)).replace('&', "&&"));
         m_fileButton->setToolTip(PlainToolTip(ToQt(file)));
@@ -538,7 +538,7 @@ void TOptionsDialog::PreviewClick(int position) {
 }
 
 void TOptionsDialog::SetGroupCaption() {
-    QString suffix = m_selectedWord.empty() ? T(22, "Background") : ToQt(m_selectedWord);
+    QString suffix = m_selectedWord.empty() ? OptionsText(22, "Background") : ToQt(m_selectedWord);
     m_colorsGroup->setTitle(m_colorsCaption + " - " + suffix);
 }
 

@@ -79,7 +79,7 @@ private:
     TViewFont EditFont() const;
     void FontsClick();
 
-    QString T(int index, const char* english) const;
+    QString OptionsText(int index, const char* english) const;
     // A check box that is no setting.
     QCheckBox* Check(QWidget* parent, const char* name, int index, const char* english);
     QLineEdit* Edit(QWidget* parent, const char* name, int limit);

@@ -48,7 +48,7 @@
 using namespace options_widgets;
 
 QCheckBox* TOptionsDialog::Check(QWidget* parent, const char* name, int index, const char* english) {
-    auto* c = new QCheckBox(index > 0 ? T(index, english) : QString(english), parent);
+    auto* c = new QCheckBox(index > 0 ? OptionsText(index, english) : QString(english), parent);
     c->setObjectName(name);
     return c;
 }
@@ -87,7 +87,7 @@ QLineEdit* TOptionsDialog::Edit(QWidget* parent, const char* name, int limit) {
 }
 
 QGroupBox* TOptionsDialog::Group(QWidget* parent, const char* name, int index, const char* english) {
-    auto* g = new QGroupBox(T(index, english), parent);
+    auto* g = new QGroupBox(OptionsText(index, english), parent);
     g->setObjectName(name);
     return g;
 }
@@ -107,11 +107,11 @@ QWidget* TOptionsDialog::EditList(QWidget* parent, TEditList& l, const char* nam
     auto* add = new QToolButton(box);
     add->setObjectName((std::string(name) + "Add").c_str());
     add->setText("+");
-    add->setToolTip(PlainToolTip(T(85, "Add")));
+    add->setToolTip(PlainToolTip(OptionsText(85, "Add")));
     auto* remove = new QToolButton(box);
     remove->setObjectName((std::string(name) + "Remove").c_str());
     remove->setText("-");
-    remove->setToolTip(PlainToolTip(T(86, "Remove")));
+    remove->setToolTip(PlainToolTip(OptionsText(86, "Remove")));
     grid->addWidget(l.edit, 0, 0);
     grid->addWidget(add, 0, 1);
     grid->addWidget(remove, 0, 2);
@@ -135,7 +135,7 @@ void TOptionsDialog::BuildConnectPage() {
     auto* genEmail = Check(personal, "CheckBox2", 10, "E-mail");
     auto* genRealName = Check(personal, "CheckBox3", 11, "Real name");
     auto* nickServ = TableCheck(personal, "CheckBoxNickServ");
-    nickServ->setToolTip(PlainToolTip(T(91, "Check this option for NICKSERV identification")));
+    nickServ->setToolTip(PlainToolTip(OptionsText(91, "Check this option for NICKSERV identification")));
     m_nick = TableEdit(personal, "EditNickname");
     m_email = TableEdit(personal, "EditEmail");
     m_realName = TableEdit(personal, "EditRealName");
@@ -167,7 +167,7 @@ void TOptionsDialog::BuildConnectPage() {
     auto* example = new QLabel(servers);
     example->setObjectName("LabelServerExample");
     example->setTextFormat(Qt::PlainText);
-    example->setText(T(13, "Server:port, e.g. irc.example.net:6667"));
+    example->setText(OptionsText(13, "Server:port, e.g. irc.example.net:6667"));
     sv->addWidget(example);
     sv->addWidget(EditList(servers, m_servers, "Server", TListKind::Server, 200, false));
     auto* row = new QHBoxLayout;
@@ -192,10 +192,10 @@ void TOptionsDialog::BuildConnectPage() {
     auto* sg = new QGridLayout(socks);
     auto* enableSocks = TableCheck(socks, "CheckBoxSocks");
     auto* socksHost = TableEdit(socks, "EditSocksHost");
-    auto* user = new QLabel(T(75, "Username"), socks);
+    auto* user = new QLabel(OptionsText(75, "Username"), socks);
     user->setTextFormat(Qt::PlainText);
     auto* socksUser = TableEdit(socks, "EditSocksUser");
-    auto* pass = new QLabel(T(76, "Password"), socks);
+    auto* pass = new QLabel(OptionsText(76, "Password"), socks);
     pass->setTextFormat(Qt::PlainText);
     auto* socksPass = TableEdit(socks, "EditSocksPass");
     socksPass->setEchoMode(QLineEdit::Password);
@@ -211,7 +211,7 @@ void TOptionsDialog::BuildConnectPage() {
     v->addWidget(personal);
     v->addWidget(servers, 1);
     v->addWidget(socks);
-    m_pages->addTab(page, T(78, "Connect"));
+    m_pages->addTab(page, OptionsText(78, "Connect"));
 }
 
 void TOptionsDialog::BuildChannelsPage() {
@@ -219,13 +219,13 @@ void TOptionsDialog::BuildChannelsPage() {
     auto* v = new QVBoxLayout(page);
     QGroupBox* channels = Group(page, "GroupBoxChannels", 6, "Channels");
     auto* cv = new QVBoxLayout(channels);
-    auto* label = new QLabel(T(16, "Channel [key]"), channels);
+    auto* label = new QLabel(OptionsText(16, "Channel [key]"), channels);
     label->setTextFormat(Qt::PlainText);
     cv->addWidget(label);
     cv->addWidget(EditList(channels, m_channels, "Channel", TListKind::Channel, 200, true));
     v->addWidget(channels, 1);
     auto* enc = new QHBoxLayout;
-    auto* encLabel = new QLabel(T(46, "Encoding"), page);
+    auto* encLabel = new QLabel(OptionsText(46, "Encoding"), page);
     encLabel->setTextFormat(Qt::PlainText);
     auto* encoding = TableCombo(page, "ComboBoxEncoding");
     encoding->addItems({"PLAIN", "CP866", "KOI8-R", "MAC", "ISO-8859_5", "UTF-8"});
@@ -237,7 +237,7 @@ void TOptionsDialog::BuildChannelsPage() {
     auto* rejoin = TableCheck(page, "CheckBoxRejoin");
     v->addWidget(autoJoin);
     v->addWidget(rejoin);
-    m_pages->addTab(page, T(79, "Channels"));
+    m_pages->addTab(page, OptionsText(79, "Channels"));
 }
 
 void TOptionsDialog::BuildIrcPage() {
@@ -249,10 +249,11 @@ void TOptionsDialog::BuildIrcPage() {
     auto* highlightCase = TableCheck(hl, "CheckBoxHighlightCase");
     hv->addWidget(highlightCase);
     auto* match = new QHBoxLayout;
-    auto* matchLabel = new QLabel(T(31, "Match on"), hl);
+    auto* matchLabel = new QLabel(OptionsText(31, "Match on"), hl);
     matchLabel->setTextFormat(Qt::PlainText);
     auto* matchOn = TableCombo(hl, "ComboBoxMatchOn");
-    matchOn->addItems({T(27, "Message Only"), T(28, "Nick and Message"), T(29, "Nickname Only")});
+    matchOn->addItems({OptionsText(27, "Message Only"), OptionsText(28, "Nick and Message"),
+                       OptionsText(29, "Nickname Only")});
     match->addWidget(matchLabel);
     match->addWidget(matchOn);
     match->addStretch();
@@ -262,7 +263,7 @@ void TOptionsDialog::BuildIrcPage() {
     iv->addWidget(EditList(ig, m_ignores, "Ignore", TListKind::Plain, 200, false));
     v->addWidget(hl);
     v->addWidget(ig);
-    m_pages->addTab(page, T(80, "IRC"));
+    m_pages->addTab(page, OptionsText(80, "IRC"));
 }
 
 void TOptionsDialog::BuildPerformPage() {
@@ -279,7 +280,7 @@ void TOptionsDialog::BuildPerformPage() {
     v->addWidget(g, 1);
     auto* executeBefore = TableCheck(page, "CheckBoxExecuteBefore");
     v->addWidget(executeBefore);
-    m_pages->addTab(page, T(81, "Perform"));
+    m_pages->addTab(page, OptionsText(81, "Perform"));
 }
 
 void TOptionsDialog::BuildColorsPage() {
@@ -312,11 +313,11 @@ void TOptionsDialog::BuildColorsPage() {
     boxes->addStretch();
     gv->addLayout(boxes);
     auto* row = new QHBoxLayout;
-    auto* schemeLabel = new QLabel(T(89, "Colors scheme"), m_colorsGroup);
+    auto* schemeLabel = new QLabel(OptionsText(89, "Colors scheme"), m_colorsGroup);
     schemeLabel->setTextFormat(Qt::PlainText);
     m_schemes = new QComboBox(m_colorsGroup);
     m_schemes->setObjectName("ComboBox2");
-    auto* fonts = new QPushButton(T(21, "Fonts"), m_colorsGroup);
+    auto* fonts = new QPushButton(OptionsText(21, "Fonts"), m_colorsGroup);
     fonts->setObjectName("Button1");
     row->addWidget(schemeLabel);
     row->addWidget(m_schemes, 1);
@@ -330,7 +331,7 @@ void TOptionsDialog::BuildColorsPage() {
         RedrawPreview();
     });
     connect(fonts, &QPushButton::clicked, this, &TOptionsDialog::FontsClick);
-    m_pages->addTab(page, T(82, "Colors"));
+    m_pages->addTab(page, OptionsText(82, "Colors"));
 }
 
 void TOptionsDialog::BuildSoundsPage() {
@@ -376,7 +377,7 @@ void TOptionsDialog::BuildSoundsPage() {
         m_client.Sounds().StopSound();
         UpdatePlayButtons();
     });
-    m_pages->addTab(page, T(83, "Sounds"));
+    m_pages->addTab(page, OptionsText(83, "Sounds"));
 }
 
 void TOptionsDialog::BuildOtherPage() {
@@ -406,11 +407,11 @@ void TOptionsDialog::BuildOtherPage() {
     auto* quoteMask = TableEdit(masks, "EditQuoteMask");
     auto* timeMask = TableEdit(masks, "EditTimeMask");
     auto* hintDelay = TableEdit(masks, "EditHintDelay");
-    mv->addWidget(label(T(88, "Quote mask (on Shift+Click)"), masks), 0, 0);
+    mv->addWidget(label(OptionsText(88, "Quote mask (on Shift+Click)"), masks), 0, 0);
     mv->addWidget(quoteMask, 0, 1);
-    mv->addWidget(label(T(87, "Message timestamp mask"), masks), 1, 0);
+    mv->addWidget(label(OptionsText(87, "Message timestamp mask"), masks), 1, 0);
     mv->addWidget(timeMask, 1, 1);
-    mv->addWidget(label(T(90, "Popup message delay in seconds"), masks), 2, 0);
+    mv->addWidget(label(OptionsText(90, "Popup message delay in seconds"), masks), 2, 0);
     mv->addWidget(hintDelay, 2, 1);
 
     QGroupBox* plugins = Group(page, "GroupBoxPlugins", 99, "Plugins");
@@ -452,7 +453,7 @@ void TOptionsDialog::BuildOtherPage() {
     grid->addWidget(plugins, 1, 0);
     grid->addWidget(exitGroup, 1, 1);
     grid->addWidget(away, 2, 0, 1, 2);
-    m_pages->addTab(page, T(84, "Other"));
+    m_pages->addTab(page, OptionsText(84, "Other"));
 }
 
 void TOptionsDialog::BuildMiscPage() {
@@ -467,7 +468,7 @@ void TOptionsDialog::BuildMiscPage() {
     gv->insertWidget(oneInstance < 0 ? gv->count() : oneInstance, m_startWithSystem);
     v->addWidget(g);
     v->addStretch();
-    m_pages->addTab(page, T(101, "Misc"));
+    m_pages->addTab(page, OptionsText(101, "Misc"));
 }
 
 void TOptionsDialog::BuildSecurityPage() {
@@ -478,5 +479,5 @@ void TOptionsDialog::BuildSecurityPage() {
     ListTableChecks(g, gv);
     v->addWidget(g);
     v->addStretch();
-    m_pages->addTab(page, T(115, "Security"));
+    m_pages->addTab(page, OptionsText(115, "Security"));
 }
