@@ -1,5 +1,6 @@
 #include "app/client.h"
 
+#include "app/config_wiring.h"
 #include "app/host.h"
 #include "app/input_wiring.h"
 #include "app/protocol_wiring.h"
@@ -29,12 +30,17 @@ TClient::TClient(IHost& host)
       m_plugins(std::make_unique<TPlugins>(m_pluginsWiring, m_settings, m_state, m_windows, m_language)),
       m_windowManager(std::make_unique<TWindowManager>(*this)),
       m_popups(std::make_unique<TPopupManager>(m_settings)),
-      m_windowModes(std::make_unique<TWindowModes>(m_notifyWiring, m_settings)) {}
+      m_windowModes(std::make_unique<TWindowModes>(m_notifyWiring, m_settings)),
+      m_configWiring(std::make_unique<TConfigWiring>(*this)) {}
 
 TClient::~TClient() = default;
 
 const TInputContext& TClient::InputContext() const {
     return m_inputWiring->Context();
+}
+
+IOptionsNeeds& TClient::OptionsNeeds() {
+    return *m_configWiring;
 }
 
 void TClient::CreateServerWindow() {

@@ -28,6 +28,8 @@ class TWindowManager;
 class TPopupManager;
 class TWindowModes;
 class TProtocolWiring;
+class IOptionsNeeds;
+class TConfigWiring;
 
 class TClient : public QObject {
     Q_OBJECT
@@ -53,6 +55,7 @@ public:
     TWindowManager& WindowManager() { return *m_windowManager; }
     TPopupManager& Popups() { return *m_popups; }
     TWindowModes& WindowModes() { return *m_windowModes; }
+    IOptionsNeeds& OptionsNeeds();
 
     // Window state shared by the Parts.
     std::string ActiveWindowName;
@@ -92,4 +95,5 @@ private:
     std::unique_ptr<TWindowManager> m_windowManager;
     std::unique_ptr<TPopupManager> m_popups;
     std::unique_ptr<TWindowModes> m_windowModes;
+    std::unique_ptr<TConfigWiring> m_configWiring;
 };

@@ -1,71 +1,26 @@
 #pragma once
-// The options dialog's OK as logic: what the controls hold, what was remembered at opening, and
-// the writing of the settings in their order with the side effects. The dialog (config/ui) only
-// moves values between its controls and these records.
+// The options dialog's OK and Cancel as logic. The dialog edits a copy of the settings, built and
+// read back through the key table's control entries; OK compares the copy with the settings and
+// takes it over, running the side effects of what changed in their fixed order.
+#include "config/font_style.h"
+#include "config/language.h"
+#include "config/options_needs.h"
 #include "config/settings.h"
-#include "display/output_view.h"
+#include "config/settings_table.h"
+#include "protocol/connection_state.h"
 
 #include <array>
 #include <string>
-#include <vector>
+#include <variant>
 
-class TClient;
-
-// The controls' values when OK is pressed (edits as typed, lists in list order).
-struct TOptionsValues {
-    // Connect
-    std::string Nickname, Email, RealName, Pass;
-    bool NickServerPass = false;
-    std::vector<std::string> Servers;
-    int ActiveServer = 0;
-    bool AutoConnect = false, UseSSL = false, Reconnect = false, PingServer = false;
-    std::string PingTime;
-    bool EnableSocks = false;
-    std::string SocksHost, SocksUser, SocksPass;
-    bool EnableSocksAuth = false;
-    // Channels
-    std::vector<std::string> Channels;
-    int ActiveChannel = 0;
-    std::vector<int> HotChannels;
-    int Encoding = 0;
-    bool AutoJoin = false, Rejoin = false;
-    // IRC
-    std::vector<std::string> Highlights;
-    bool HighlightCase = false;
-    int HighlightType = 0;
-    std::vector<std::string> Ignores;
-    // Perform
-    std::vector<std::string> Perform;
-    bool ExecuteBefore = false;
-    // Colors
-    int ColorSchemeActive = 0;
+// What the dialog edits: a copy of the settings, and what is not a setting.
+struct TOptionsEdit {
+    // Lists are edited in list order; HighlightWords and IgnoreMasks are the highlight and ignore
+    // lists; ColorSchemes[0] and the font fields are the colour editor's copy.
+    TSettings settings;
+    bool StartWithSystem = false;
+    // Any colour click, font choice or scheme change: only then does OK apply colours and font.
     bool ColorsEdited = false;
-    TColorIdx EditColors{};
-    TViewFont EditFont;
-    // Sounds (the files and the volume are live in the settings while the dialog is open)
-    bool EnableSound = false, IgnoreRepeat = false;
-    // Other
-    bool SaveLog = false, LogServerWindow = false, SeparateLogs = false;
-    std::string LogPath;
-    std::string QuoteMask, TimeMask, HintDelay;
-    bool EnablePlugin = false;
-    std::string PluginPath;
-    bool ConfirmExit = false, AllowQuitMessage = false;
-    std::string QuitMessage;
-    bool EnableAutoaway = false;
-    std::string AutoawayTime;
-    bool ChangeNick = false;
-    std::string AutoNick;
-    bool Autoaway = false;
-    std::string AutoawayMsg;
-    // Misc
-    bool Timestamp = false, FlashWindow = false, ToTray = false, AutoPrivate = false,
-         AutoFocusPrivate = false, AutoSelection = false, ShowJoinQuit = false, ShowAddress = false,
-         GiveFocus = false, XMinimize = false;
-    bool StartWithSystem = false, OneInstance = false;
-    // Security
-    bool DisableDCC = false, DisableCTCP = false, DisablePrivate = false, DisableRun = false,
-         DisablePlugins = false, AutoGet = false;
 };
 
 // What the dialog remembers when it opens.
@@ -76,42 +31,36 @@ struct TOptionsOpening {
     bool OneInstance = false, LogServerWindow = false, SeparateLogs = false;
 };
 
-// What OK and Cancel need from outside the settings and the subsystems' entry points.
-class IOptionsEffects {
+// A control's value: a check box's state, an edit's text, a list's index (-1 for none).
+using TControlValue = std::variant<bool, std::string, int>;
+TControlValue ControlValue(const TSettingDecl& d, const TSettings& s);
+// A control's value into the field by the control's rule (number edits fall back to the default).
+void SetFromControl(const TSettingDecl& d, TSettings& s, const TControlValue& value);
+
+class TOptionsApply {
 public:
-    virtual ~IOptionsEffects() = default;
-    // The connect command (it disconnects while connected or connecting).
-    virtual void ConnectCommand() = 0;
-    // Widgets that follow the colours and the font: user lists, the input line.
-    virtual void ApplyWidgetColors() {}
-    // The "Enable Sound" menu action.
-    virtual void EnableSoundClick() = 0;
-    virtual bool StartWithSystemEnabled() = 0;
-    virtual void SetStartWithSystem(bool on) = 0;
-    // The single-instance listener on or off, and "OneInstance" written to the settings file.
-    virtual void SetSingleInstance(bool on) = 0;
-    virtual void WriteOneInstance(bool on) = 0;
-    virtual void SetPingPeriod(int ms) { (void)ms; }
+    TOptionsApply(IOptionsNeeds& needs, TSettings& settings, const TConnectionState& state,
+                  const TLanguageTexts& language);
+
+    // The copy the controls are filled from.
+    TOptionsEdit Edit(bool startWithSystem) const;
+    // The sound state remembered at opening; EnableSound is then switched off while the dialog is open.
+    TOptionsOpening Open();
+    // OK: returns false when the user refused to close the connection (nothing is applied).
+    bool Apply(const TOptionsEdit& edit, const TOptionsOpening& opened, IOptionsEffects& fx);
+    // Cancel: the sound state as it was at opening.
+    void Cancel(const TOptionsOpening& opened);
+    // Colours and font to every view: the first scheme takes the copy's first scheme when it is
+    // the active one; `ActiveColors` becomes the active scheme; the font settings take the copy's.
+    void ApplyColorScheme(const TSettings& edited, IOptionsEffects& fx);
+
+private:
+    IOptionsNeeds& m_needs;
+    TSettings& m_settings;
+    const TConnectionState& m_state;
+    const TLanguageTexts& m_language;
 };
-
-// The controls as the dialog fills them at opening.
-TOptionsValues OptionsFromSettings(const TSettings& s, bool startWithSystem);
-// The sound state remembered at opening; EnableSound is then switched off while the dialog is open.
-TOptionsOpening OpenOptions(TSettings& s);
-
-// OK: returns false when the user refused to close the connection (nothing is applied).
-bool ApplyOptions(TClient& client, const TOptionsValues& v, const TOptionsOpening& opened,
-                  IOptionsEffects& fx);
-// Cancel: the sound state as it was at opening.
-void CancelOptions(TClient& client, const TOptionsOpening& opened);
-
-// Colours and font to every view: the first scheme takes `edit`; `ActiveColors` becomes the
-// active scheme; the font settings take `font`.
-void ApplyColorScheme(TClient& client, const TColorIdx& edit, const TViewFont& font, IOptionsEffects& fx);
 
 // "[B...]" <-> style.
 std::string StyleText(const TFontStyle& style);
 TFontStyle StyleFromText(const std::string& text);
-// Palette colour of a scheme slot; black for a text that is not a number 0..15.
-TRgb SchemeColor(const TColorIdx& scheme, int slot);
-TRgb PaletteRgb(int index);

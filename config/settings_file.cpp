@@ -7,7 +7,9 @@
 #include "text/text_util.h"
 
 #include <QDir>
+
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -108,6 +110,25 @@ const TSettingDecl& Decl(const std::string& key) {
     // The orders above name only declared keys; the tests hold them to that.
     Q_ASSERT(d);
     return *d;
+}
+
+bool Named(const std::vector<std::string>& order, const char* key) {
+    return std::find(order.begin(), order.end(), key) != order.end();
+}
+
+// Keys the orders above do not name (a key declared later) are read and written after them, in
+// table order, so a new key needs only its declaration.
+std::vector<const TSettingDecl*> UnorderedKeys(const std::vector<std::string>& order,
+                                               std::initializer_list<const char*> writtenBySteps = {}) {
+    std::vector<const TSettingDecl*> out;
+    for (const TSettingDecl& d : SettingDecls()) {
+        bool bySteps = false;
+        for (const char* k : writtenBySteps)
+            bySteps = bySteps || std::string(k) == d.key;
+        if (!bySteps && !Named(order, d.key))
+            out.push_back(&d);
+    }
+    return out;
 }
 
 void ReadKey(TIniFile& ini, TSettings& s, const TSettingDecl& d, TPasswordVault& vault) {
@@ -391,6 +412,8 @@ void LoadSettings(TSettings& s, const QString& settingsPath, TPasswordVault& vau
             ReadKey(ini, s, Decl(step), vault);
         }
     }
+    for (const TSettingDecl* d : UnorderedKeys(kLoadOrder))
+        ReadKey(ini, s, *d, vault);
 }
 
 bool SaveSettings(const TSettings& s, const QString& settingsPath, TPasswordVault& vault,
@@ -424,6 +447,10 @@ bool SaveSettings(const TSettings& s, const QString& settingsPath, TPasswordVaul
             WriteKey(ini, s, Decl(step), vault);
         }
     }
+    for (const TSettingDecl* d : UnorderedKeys(kSaveOrder, {"Nickname", "Language", "ServerCount",
+                                                            "ActiveServer", "ChannelCount", "ActiveChannel"}))
+        if (!d->Has(TSettingFlag::NeverWritten))
+            WriteKey(ini, s, *d, vault);
     return ini.Save(error);
 }
 

@@ -164,7 +164,8 @@ QString MemoText(const std::vector<std::string>& lines) {
 } // namespace
 
 TOptionsDialog::TOptionsDialog(TMainWindow& form, TOptionsPage page, QWidget* parent)
-    : QDialog(parent ? parent : &form), m_form(form), m_client(form.Client()) {
+    : QDialog(parent ? parent : &form), m_form(form), m_client(form.Client()),
+      m_apply(m_client.OptionsNeeds(), m_client.Settings(), m_client.State(), m_client.Language()) {
     setObjectName("Form12");
     setModal(true);
     TSettings& s = m_client.Settings();
@@ -173,7 +174,7 @@ TOptionsDialog::TOptionsDialog(TMainWindow& form, TOptionsPage page, QWidget* pa
         s.SoundEventNames[static_cast<size_t>(i)] =
             m_client.Text("Options", 55 + i, s.SoundEventNames[static_cast<size_t>(i)]);
 
-    setWindowTitle(T(1, "Options"));
+    setWindowTitle(OptionsText(1, "Options"));
     auto* layout = new QVBoxLayout(this);
     m_pages = new QTabWidget(this);
     m_pages->setObjectName("BLPageControl1");
@@ -190,10 +191,10 @@ TOptionsDialog::TOptionsDialog(TMainWindow& form, TOptionsPage page, QWidget* pa
     BuildSecurityPage();
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(T(2, "OK"), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = buttons->addButton(OptionsText(2, "OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName("BitBtn10");
     ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton(T(3, "Cancel"), QDialogButtonBox::RejectRole);
+    QPushButton* cancel = buttons->addButton(OptionsText(3, "Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName("BitBtn11");
     connect(buttons, &QDialogButtonBox::accepted, this, &TOptionsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &TOptionsDialog::reject);
@@ -212,10 +213,10 @@ TOptionsDialog::TOptionsDialog(TMainWindow& form, TOptionsPage page, QWidget* pa
 TOptionsDialog::~TOptionsDialog() {
     // Closed without OK or Cancel (the window destroyed): the sound state is put back as Cancel does.
     if (!m_finished)
-        CancelOptions(m_client, m_opened);
+        m_apply.Cancel(m_opened);
 }
 
-QString TOptionsDialog::T(int index, const char* english) const {
+QString TOptionsDialog::OptionsText(int index, const char* english) const {
     return ToQt(m_client.Text("Options", index, english));
 }
 
@@ -277,16 +278,29 @@ bool TOptionsDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TOptionsDialog::Fill() {
-    TSettings& s = m_client.Settings();
-    m_values = OptionsFromSettings(s, StartWithSystemEntryExists());
-    const TOptionsValues& v = m_values;
+    m_edit = m_apply.Edit(StartWithSystemEntryExists());
+    const TSettings& v = m_edit.settings;
 
-    m_nick->setText(ToQt(v.Nickname));
-    m_email->setText(ToQt(v.Email));
-    m_realName->setText(ToQt(v.RealName));
-    m_pass->setText(ToQt(v.Pass));
-    m_nickServ->setChecked(v.NickServerPass);
-    // The items keep their original index until the selection is set.
+    // Every control the key table declares.
+    for (const TSettingDecl& d : SettingDecls()) {
+        if (!d.control.Edited())
+            continue;
+        QWidget* w = findChild<QWidget*>(d.control.objectName);
+        TControlValue value = ControlValue(d, v);
+        if (auto* check = qobject_cast<QCheckBox*>(w)) {
+            check->setChecked(std::get<bool>(value));
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            edit->setText(ToQt(std::get<std::string>(value)));
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            int index = std::get<int>(value);
+            combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+        }
+    }
+    PingEditChanged();
+    AwayEditChanged();
+    m_startWithSystem->setChecked(m_edit.StartWithSystem);
+
+    // Servers: the items keep their original index until the selection is set.
     std::vector<QListWidgetItem*> serverItems;
     for (const std::string& entry : v.Servers)
         serverItems.push_back(m_servers.list->item(AddSorted(m_servers.list, ToQt(entry))));
@@ -294,17 +308,6 @@ void TOptionsDialog::Fill() {
         bool inRange = v.ActiveServer >= 0 && v.ActiveServer < static_cast<int>(serverItems.size());
         m_servers.list->setCurrentItem(serverItems[inRange ? static_cast<size_t>(v.ActiveServer) : 0]);
     }
-    m_autoConnect->setChecked(v.AutoConnect);
-    m_ssl->setChecked(v.UseSSL);
-    m_reconnect->setChecked(v.Reconnect);
-    m_pingServer->setChecked(v.PingServer);
-    m_pingTime->setText(ToQt(v.PingTime));
-    PingEditChanged();
-    m_enableSocks->setChecked(v.EnableSocks);
-    m_socksHost->setText(ToQt(v.SocksHost));
-    m_socksUser->setText(ToQt(v.SocksUser));
-    m_socksPass->setText(ToQt(v.SocksPass));
-    m_socksAuth->setChecked(v.EnableSocksAuth);
 
     // Channels: the items keep their original index until the focus and selection are set.
     std::vector<QListWidgetItem*> channelItems;
@@ -316,63 +319,16 @@ void TOptionsDialog::Fill() {
     if (v.ActiveChannel >= 0 && v.ActiveChannel < static_cast<int>(channelItems.size()))
         m_channels.list->setCurrentItem(channelItems[static_cast<size_t>(v.ActiveChannel)],
                                         QItemSelectionModel::NoUpdate);
-    m_encoding->setCurrentIndex(v.Encoding >= 0 && v.Encoding < 6 ? v.Encoding : 0);
-    m_autoJoin->setChecked(v.AutoJoin);
-    m_rejoin->setChecked(v.Rejoin);
 
-    for (const std::string& h : v.Highlights)
+    for (const std::string& h : v.HighlightWords)
         AddSorted(m_highlights.list, ToQt(h));
-    for (const std::string& i : v.Ignores)
+    for (const std::string& i : v.IgnoreMasks)
         AddSorted(m_ignores.list, ToQt(i));
-    m_highlightCase->setChecked(v.HighlightCase);
-    m_matchOn->setCurrentIndex(v.HighlightType >= 0 && v.HighlightType < 3 ? v.HighlightType : -1);
-
     m_perform->setPlainText(MemoText(v.Perform));
-    m_executeBefore->setChecked(v.ExecuteBefore);
-
-    m_saveLog->setChecked(v.SaveLog);
-    m_logServer->setChecked(v.LogServerWindow);
-    m_separateLogs->setChecked(v.SeparateLogs);
-    m_logPath->setText(ToQt(v.LogPath));
-    m_quoteMask->setText(ToQt(v.QuoteMask));
-    m_timeMask->setText(ToQt(v.TimeMask));
-    m_hintDelay->setText(ToQt(v.HintDelay));
-    m_enablePlugin->setChecked(v.EnablePlugin);
-    m_pluginPath->setText(ToQt(v.PluginPath));
-    m_confirmExit->setChecked(v.ConfirmExit);
-    m_allowQuit->setChecked(v.AllowQuitMessage);
-    m_quitMessage->setText(ToQt(v.QuitMessage));
-    m_enableAway->setChecked(v.EnableAutoaway);
-    m_awayTime->setText(ToQt(v.AutoawayTime));
-    AwayEditChanged();
-    m_changeNick->setChecked(v.ChangeNick);
-    m_autoNick->setText(ToQt(v.AutoNick));
-    m_autoaway->setChecked(v.Autoaway);
-    m_awayMsg->setText(ToQt(v.AutoawayMsg));
-
-    m_timestamp->setChecked(v.Timestamp);
-    m_flash->setChecked(v.FlashWindow);
-    m_toTray->setChecked(v.ToTray);
-    m_autoPrivate->setChecked(v.AutoPrivate);
-    m_focusPrivate->setChecked(v.AutoFocusPrivate);
-    m_autoSelection->setChecked(v.AutoSelection);
-    m_showJoinQuit->setChecked(v.ShowJoinQuit);
-    m_showAddress->setChecked(v.ShowAddress);
-    m_giveFocus->setChecked(v.GiveFocus);
-    m_xMinimize->setChecked(v.XMinimize);
-    m_startWithSystem->setChecked(v.StartWithSystem);
-    m_oneInstance->setChecked(v.OneInstance);
-    m_disableDcc->setChecked(v.DisableDCC);
-    m_disableCtcp->setChecked(v.DisableCTCP);
-    m_disablePrivate->setChecked(v.DisablePrivate);
-    m_disableRun->setChecked(v.DisableRun);
-    m_disablePlugins->setChecked(v.DisablePlugins);
-    m_autoGet->setChecked(v.AutoGet);
 
     // Sounds: remembered, then quiet while the dialog is open.
-    m_enableSound->setChecked(s.EnableSound);
-    m_ignoreRepeat->setChecked(s.IgnoreRepeat);
-    m_opened = OpenOptions(s);
+    TSettings& s = m_client.Settings();
+    m_opened = m_apply.Open();
     UpdatePlayButtons();
     m_volume->setValue(100 - s.SoundVolume);
     for (int i = 0; i < kSoundEventCount; ++i)
@@ -387,80 +343,58 @@ void TOptionsDialog::Fill() {
     RedrawPreview();
 }
 
-TOptionsValues TOptionsDialog::Collect() const {
-    TOptionsValues v = m_values; // the colour editor state and the fields no control shows
-    v.Nickname = FromQt(m_nick->text());
-    v.Email = FromQt(m_email->text());
-    v.RealName = FromQt(m_realName->text());
-    v.Pass = FromQt(m_pass->text());
-    v.NickServerPass = m_nickServ->isChecked();
+TOptionsEdit TOptionsDialog::Collect() const {
+    TOptionsEdit e = m_edit; // the colour editor state and the fields no control shows
+    TSettings& v = e.settings;
+    for (const TSettingDecl& d : SettingDecls()) {
+        if (!d.control.Edited())
+            continue;
+        QWidget* w = findChild<QWidget*>(d.control.objectName);
+        if (auto* check = qobject_cast<QCheckBox*>(w))
+            SetFromControl(d, v, check->isChecked());
+        else if (auto* edit = qobject_cast<QLineEdit*>(w))
+            SetFromControl(d, v, FromQt(edit->text()));
+        else if (auto* combo = qobject_cast<QComboBox*>(w))
+            SetFromControl(d, v, combo->currentIndex());
+    }
+    e.StartWithSystem = m_startWithSystem->isChecked();
     v.Servers = ListEntries(m_servers.list);
     v.ActiveServer = m_servers.list->currentRow() < 0 ? 0 : m_servers.list->currentRow();
-    v.AutoConnect = m_autoConnect->isChecked();
-    v.UseSSL = m_ssl->isChecked();
-    v.Reconnect = m_reconnect->isChecked();
-    v.PingServer = m_pingServer->isChecked();
-    v.PingTime = FromQt(m_pingTime->text());
-    v.EnableSocks = m_enableSocks->isChecked();
-    v.SocksHost = FromQt(m_socksHost->text());
-    v.SocksUser = FromQt(m_socksUser->text());
-    v.SocksPass = FromQt(m_socksPass->text());
-    v.EnableSocksAuth = m_socksAuth->isChecked();
     v.Channels = ListEntries(m_channels.list);
     v.ActiveChannel = m_channels.list->currentRow() < 0 ? 0 : m_channels.list->currentRow();
     v.HotChannels.clear();
     for (int r = 0; r < m_channels.list->count(); ++r)
         if (m_channels.list->item(r)->isSelected())
             v.HotChannels.push_back(r);
-    v.Encoding = m_encoding->currentIndex();
-    v.AutoJoin = m_autoJoin->isChecked();
-    v.Rejoin = m_rejoin->isChecked();
-    v.Highlights = ListEntries(m_highlights.list);
-    v.HighlightCase = m_highlightCase->isChecked();
-    v.HighlightType = m_matchOn->currentIndex() < 0 ? m_values.HighlightType : m_matchOn->currentIndex();
-    v.Ignores = ListEntries(m_ignores.list);
+    v.HighlightWords = ListEntries(m_highlights.list);
+    v.IgnoreMasks = ListEntries(m_ignores.list);
     v.Perform = MemoLines(m_perform->toPlainText());
-    v.ExecuteBefore = m_executeBefore->isChecked();
     v.ColorSchemeActive = m_schemes->currentIndex() < 0 ? 0 : m_schemes->currentIndex();
-    v.EnableSound = m_enableSound->isChecked();
-    v.IgnoreRepeat = m_ignoreRepeat->isChecked();
-    v.SaveLog = m_saveLog->isChecked();
-    v.LogServerWindow = m_logServer->isChecked();
-    v.SeparateLogs = m_separateLogs->isChecked();
-    v.LogPath = FromQt(m_logPath->text());
-    v.QuoteMask = FromQt(m_quoteMask->text());
-    v.TimeMask = FromQt(m_timeMask->text());
-    v.HintDelay = FromQt(m_hintDelay->text());
-    v.EnablePlugin = m_enablePlugin->isChecked();
-    v.PluginPath = FromQt(m_pluginPath->text());
-    v.ConfirmExit = m_confirmExit->isChecked();
-    v.AllowQuitMessage = m_allowQuit->isChecked();
-    v.QuitMessage = FromQt(m_quitMessage->text());
-    v.EnableAutoaway = m_enableAway->isChecked();
-    v.AutoawayTime = FromQt(m_awayTime->text());
-    v.ChangeNick = m_changeNick->isChecked();
-    v.AutoNick = FromQt(m_autoNick->text());
-    v.Autoaway = m_autoaway->isChecked();
-    v.AutoawayMsg = FromQt(m_awayMsg->text());
-    v.Timestamp = m_timestamp->isChecked();
-    v.FlashWindow = m_flash->isChecked();
-    v.ToTray = m_toTray->isChecked();
-    v.AutoPrivate = m_autoPrivate->isChecked();
-    v.AutoFocusPrivate = m_focusPrivate->isChecked();
-    v.AutoSelection = m_autoSelection->isChecked();
-    v.ShowJoinQuit = m_showJoinQuit->isChecked();
-    v.ShowAddress = m_showAddress->isChecked();
-    v.GiveFocus = m_giveFocus->isChecked();
-    v.XMinimize = m_xMinimize->isChecked();
-    v.StartWithSystem = m_startWithSystem->isChecked();
-    v.OneInstance = m_oneInstance->isChecked();
-    v.DisableDCC = m_disableDcc->isChecked();
-    v.DisableCTCP = m_disableCtcp->isChecked();
-    v.DisablePrivate = m_disablePrivate->isChecked();
-    v.DisableRun = m_disableRun->isChecked();
-    v.DisablePlugins = m_disablePlugins->isChecked();
-    v.AutoGet = m_autoGet->isChecked();
-    return v;
+    return e;
+}
+
+TViewFont TOptionsDialog::EditFont() const {
+    const TSettings& v = m_edit.settings;
+    return TViewFont{v.FName, v.FSize, v.FCharset, StyleFromText(v.FStyle)};
+}
+
+void TOptionsDialog::FontsClick() {
+    QFont f = ToQFont(EditFont());
+    bool ok = false;
+    if (ChooseFont)
+        ok = ChooseFont(f);
+    else
+        f = QFontDialog::getFont(&ok, f, this);
+    if (!ok)
+        return;
+    TViewFont chosen = FromQFont(f, m_edit.settings.FCharset);
+    TSettings& v = m_edit.settings;
+    v.FName = chosen.Name;
+    v.FSize = chosen.Size;
+    v.FCharset = chosen.Charset;
+    v.FStyle = StyleText(chosen.Style);
+    m_edit.ColorsEdited = true;
+    RedrawPreview();
 }
 
 void TOptionsDialog::PingEditChanged() {
@@ -470,7 +404,7 @@ void TOptionsDialog::PingEditChanged() {
         m_pingTime->setText(ToQt(kept)); // comes back here with the emptied text
         return;
     }
-    m_pingServer->setText(ToQt(FillCaption(FromQt(T(50, "Ping server every %s seconds")), kept)));
+    m_pingServer->setText(ToQt(FillCaption(FromQt(OptionsText(50, "Ping server every %s seconds")), kept)));
 }
 
 void TOptionsDialog::AwayEditChanged() {
@@ -480,7 +414,7 @@ void TOptionsDialog::AwayEditChanged() {
         m_awayTime->setText(ToQt(kept));
         return;
     }
-    m_enableAway->setText(ToQt(FillCaption(FromQt(T(106, "Enable after %s minutes")), kept)));
+    m_enableAway->setText(ToQt(FillCaption(FromQt(OptionsText(106, "Enable after %s minutes")), kept)));
 }
 
 void TOptionsDialog::ShowSoundEvent() {
@@ -489,8 +423,8 @@ void TOptionsDialog::ShowSoundEvent() {
         return;
     const std::string& file = m_client.Settings().SoundFiles[static_cast<size_t>(row)];
     if (file.empty()) {
-        m_fileButton->setText(T(52, "No Sound"));
-        m_fileButton->setToolTip(PlainToolTip(T(52, "No Sound")));
+        m_fileButton->setText(OptionsText(52, "No Sound"));
+        m_fileButton->setToolTip(PlainToolTip(OptionsText(52, "No Sound")));
     } else {
         m_fileButton->setText(ToQt(ShortSoundPath(file)).replace('&', "&&"));
         m_fileButton->setToolTip(PlainToolTip(ToQt(file)));
@@ -541,7 +475,7 @@ const TColorIdx& TOptionsDialog::PreviewScheme() const {
     int i = m_schemes ? m_schemes->currentIndex() : 0;
     const auto& schemes = m_client.Settings().ColorSchemes;
     if (i <= 0 || i >= static_cast<int>(schemes.size()))
-        return m_values.EditColors;
+        return m_edit.settings.ColorSchemes[0];
     return schemes[static_cast<size_t>(i)];
 }
 
@@ -549,7 +483,7 @@ void TOptionsDialog::RedrawPreview() {
     if (!m_preview)
         return;
     const TColorIdx& scheme = PreviewScheme();
-    QFont font = ToQFont(m_values.EditFont);
+    QFont font = ToQFont(EditFont());
     m_preview->clear();
     m_preview->setFont(font);
     m_preview->setPlainText(PreviewText());
@@ -604,21 +538,21 @@ void TOptionsDialog::PreviewClick(int position) {
 }
 
 void TOptionsDialog::SetGroupCaption() {
-    QString suffix = m_selectedWord.empty() ? T(22, "Background") : ToQt(m_selectedWord);
+    QString suffix = m_selectedWord.empty() ? OptionsText(22, "Background") : ToQt(m_selectedWord);
     m_colorsGroup->setTitle(m_colorsCaption + " - " + suffix);
 }
 
 void TOptionsDialog::ColorBoxClick(int number) {
-    m_values.ColorsEdited = true;
+    m_edit.ColorsEdited = true;
     if (m_schemes->currentIndex() != 0) {
         m_schemes->setCurrentIndex(0);
         RedrawPreview();
     }
     int slot = SlotOfWord(m_selectedWord);
     if (slot > 0 && m_preview->toPlainText().contains(ToQt(m_selectedWord)))
-        m_values.EditColors[static_cast<size_t>(slot)] = TwoDigits(number);
+        m_edit.settings.ColorSchemes[0][static_cast<size_t>(slot)] = TwoDigits(number);
     else if (m_selectedWord.empty())
-        m_values.EditColors[SlotBackground] = TwoDigits(number);
+        m_edit.settings.ColorSchemes[0][SlotBackground] = TwoDigits(number);
     RedrawPreview();
 }
 
@@ -627,8 +561,8 @@ void TOptionsDialog::OkClick() {
         return;
     m_finished = true;
     TDialogEffects fx(m_form);
-    if (!ApplyOptions(m_client, Collect(), m_opened, fx))
-        CancelOptions(m_client, m_opened); // nothing applied: the live sound edits go back too
+    if (!m_apply.Apply(Collect(), m_opened, fx))
+        m_apply.Cancel(m_opened); // nothing applied: the live sound edits go back too
     m_form.setProperty(kLastPageProperty, m_pages->currentIndex());
 }
 
@@ -636,7 +570,7 @@ void TOptionsDialog::CancelClick() {
     if (m_finished)
         return;
     m_finished = true;
-    CancelOptions(m_client, m_opened);
+    m_apply.Cancel(m_opened);
     m_form.setProperty(kLastPageProperty, m_pages->currentIndex());
 }
 

@@ -1,14 +1,17 @@
 #pragma once
-// TOptionsDialog, the "Options" dialog: nine pages over the settings. Controls are filled from the
-// settings at opening and written back by OK through ApplyOptions (config/options_apply.h); until
-// then only the sound files and the volume change live, and Cancel restores them.
+// TOptionsDialog (the designer's "Form12"), the "Options" dialog: nine pages over a copy of the
+// settings. The controls the key table declares (config/settings_table.cpp) are built, filled and
+// read back from it; OK hands the copy to TOptionsApply (config/options_apply.h). Until then only
+// the sound files and the volume change live, and Cancel restores them.
 #include "config/options_apply.h"
+#include "display/output_view.h"
 
 #include <QDialog>
 #include <QFont>
 #include <functional>
 #include <string>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -21,9 +24,8 @@ class QSlider;
 class QTabWidget;
 class QTextEdit;
 class QToolButton;
+class TClient;
 class TMainWindow;
-
-enum class TOptionsPage { Connect = 0, Channels, Irc, Perform, Colors, Sounds, Other, Misc, Security };
 
 class TOptionsDialog : public QDialog {
     Q_OBJECT
@@ -44,8 +46,8 @@ public:
     // The colour editor, as the mouse and the colour boxes drive it.
     std::string SelectedSlotWord() const { return m_selectedWord; }
     std::string HoveredSlotWord() const { return m_hoveredWord; }
-    bool ColorsEdited() const { return m_values.ColorsEdited; }
-    const TColorIdx& EditColors() const { return m_values.EditColors; }
+    bool ColorsEdited() const { return m_edit.ColorsEdited; }
+    const TColorIdx& EditColors() const { return m_edit.settings.ColorSchemes[0]; }
     // The blank-delimited word at a character position of the preview ("" for none).
     std::string PreviewWordAt(int position) const;
     void PreviewHover(int position);
@@ -73,11 +75,20 @@ private:
     void BuildMiscPage();
     void BuildSecurityPage();
     void Fill();
-    TOptionsValues Collect() const;
+    TOptionsEdit Collect() const;
+    TViewFont EditFont() const;
+    void FontsClick();
 
-    QString T(int index, const char* english) const;
+    QString OptionsText(int index, const char* english) const;
+    // A check box that is no setting.
     QCheckBox* Check(QWidget* parent, const char* name, int index, const char* english);
     QLineEdit* Edit(QWidget* parent, const char* name, int limit);
+    // The control the key table declares under that object name, with its caption or edit limit.
+    QCheckBox* TableCheck(QWidget* parent, const char* name);
+    QLineEdit* TableEdit(QWidget* parent, const char* name);
+    QComboBox* TableCombo(QWidget* parent, const char* name);
+    // The check boxes the key table lists in `group`, in table order.
+    void ListTableChecks(QGroupBox* group, QBoxLayout* layout);
     QGroupBox* Group(QWidget* parent, const char* name, int index, const char* english);
 
     // The lists with an edit and Add/Remove buttons.
@@ -103,7 +114,8 @@ private:
 
     TMainWindow& m_form;
     TClient& m_client;
-    TOptionsValues m_values; // colour editor state and what was filled at opening
+    TOptionsApply m_apply;
+    TOptionsEdit m_edit; // what was filled at opening, and the colour editor's copy
     TOptionsOpening m_opened;
     bool m_opening = true;
     bool m_finished = false;
@@ -112,25 +124,14 @@ private:
     QString m_colorsCaption;
 
     QTabWidget* m_pages = nullptr;
-    // Connect
-    QLineEdit *m_nick = nullptr, *m_email = nullptr, *m_realName = nullptr, *m_pass = nullptr;
-    QCheckBox *m_genNick = nullptr, *m_genEmail = nullptr, *m_genRealName = nullptr, *m_nickServ = nullptr;
+    // Controls the dialog's own code needs besides filling and reading them.
+    QLineEdit *m_nick = nullptr, *m_email = nullptr, *m_realName = nullptr;
     TEditList m_servers;
-    QCheckBox *m_autoConnect = nullptr, *m_ssl = nullptr, *m_reconnect = nullptr, *m_pingServer = nullptr;
+    QCheckBox* m_pingServer = nullptr;
     QLineEdit* m_pingTime = nullptr;
-    QCheckBox *m_enableSocks = nullptr, *m_socksAuth = nullptr;
-    QLineEdit *m_socksHost = nullptr, *m_socksUser = nullptr, *m_socksPass = nullptr;
-    // Channels
     TEditList m_channels;
-    QComboBox* m_encoding = nullptr;
-    QCheckBox *m_autoJoin = nullptr, *m_rejoin = nullptr;
-    // IRC
     TEditList m_highlights, m_ignores;
-    QCheckBox* m_highlightCase = nullptr;
-    QComboBox* m_matchOn = nullptr;
-    // Perform
     QPlainTextEdit* m_perform = nullptr;
-    QCheckBox* m_executeBefore = nullptr;
     // Colors
     QGroupBox* m_colorsGroup = nullptr;
     QTextEdit* m_preview = nullptr;
@@ -140,24 +141,11 @@ private:
     QListWidget* m_events = nullptr;
     QPushButton* m_fileButton = nullptr;
     QToolButton *m_play = nullptr, *m_stop = nullptr;
-    QCheckBox *m_enableSound = nullptr, *m_ignoreRepeat = nullptr;
     // Other
-    QCheckBox *m_saveLog = nullptr, *m_logServer = nullptr, *m_separateLogs = nullptr;
-    QLineEdit *m_logPath = nullptr, *m_quoteMask = nullptr, *m_timeMask = nullptr, *m_hintDelay = nullptr;
-    QCheckBox* m_enablePlugin = nullptr;
-    QLineEdit* m_pluginPath = nullptr;
-    QCheckBox *m_confirmExit = nullptr, *m_allowQuit = nullptr;
-    QLineEdit* m_quitMessage = nullptr;
-    QCheckBox *m_enableAway = nullptr, *m_changeNick = nullptr, *m_autoaway = nullptr;
-    QLineEdit *m_awayTime = nullptr, *m_autoNick = nullptr, *m_awayMsg = nullptr;
-    // Misc
-    QCheckBox *m_timestamp = nullptr, *m_flash = nullptr, *m_toTray = nullptr, *m_autoPrivate = nullptr,
-              *m_focusPrivate = nullptr, *m_autoSelection = nullptr, *m_showJoinQuit = nullptr,
-              *m_showAddress = nullptr, *m_giveFocus = nullptr, *m_xMinimize = nullptr,
-              *m_startWithSystem = nullptr, *m_oneInstance = nullptr;
-    // Security
-    QCheckBox *m_disableDcc = nullptr, *m_disableCtcp = nullptr, *m_disablePrivate = nullptr,
-              *m_disableRun = nullptr, *m_disablePlugins = nullptr, *m_autoGet = nullptr;
+    QCheckBox* m_enableAway = nullptr;
+    QLineEdit* m_awayTime = nullptr;
+    // Misc: the start-with-system box is no setting
+    QCheckBox* m_startWithSystem = nullptr;
 };
 
 // Opens the dialog modally on the last page shown (never "Colors"), or on `page`.

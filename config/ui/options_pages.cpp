@@ -48,9 +48,34 @@
 using namespace options_widgets;
 
 QCheckBox* TOptionsDialog::Check(QWidget* parent, const char* name, int index, const char* english) {
-    auto* c = new QCheckBox(index > 0 ? T(index, english) : QString(english), parent);
+    auto* c = new QCheckBox(index > 0 ? OptionsText(index, english) : QString(english), parent);
     c->setObjectName(name);
     return c;
+}
+
+QCheckBox* TOptionsDialog::TableCheck(QWidget* parent, const char* name) {
+    const TSettingDecl* d = FindControlDecl(name);
+    Q_ASSERT(d);
+    return Check(parent, name, d->control.textIndex, d->control.caption);
+}
+
+QLineEdit* TOptionsDialog::TableEdit(QWidget* parent, const char* name) {
+    const TSettingDecl* d = FindControlDecl(name);
+    Q_ASSERT(d);
+    return Edit(parent, name, d->editLimit);
+}
+
+QComboBox* TOptionsDialog::TableCombo(QWidget* parent, const char* name) {
+    Q_ASSERT(FindControlDecl(name));
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    return c;
+}
+
+void TOptionsDialog::ListTableChecks(QGroupBox* group, QBoxLayout* layout) {
+    for (const TSettingDecl& d : SettingDecls())
+        if (d.control.Edited() && group->objectName() == d.control.listedIn)
+            layout->addWidget(Check(group, d.control.objectName, d.control.textIndex, d.control.caption));
 }
 
 QLineEdit* TOptionsDialog::Edit(QWidget* parent, const char* name, int limit) {
@@ -62,7 +87,7 @@ QLineEdit* TOptionsDialog::Edit(QWidget* parent, const char* name, int limit) {
 }
 
 QGroupBox* TOptionsDialog::Group(QWidget* parent, const char* name, int index, const char* english) {
-    auto* g = new QGroupBox(T(index, english), parent);
+    auto* g = new QGroupBox(OptionsText(index, english), parent);
     g->setObjectName(name);
     return g;
 }
@@ -82,11 +107,11 @@ QWidget* TOptionsDialog::EditList(QWidget* parent, TEditList& l, const char* nam
     auto* add = new QToolButton(box);
     add->setObjectName((std::string(name) + "Add").c_str());
     add->setText("+");
-    add->setToolTip(PlainToolTip(T(85, "Add")));
+    add->setToolTip(PlainToolTip(OptionsText(85, "Add")));
     auto* remove = new QToolButton(box);
     remove->setObjectName((std::string(name) + "Remove").c_str());
     remove->setText("-");
-    remove->setToolTip(PlainToolTip(T(86, "Remove")));
+    remove->setToolTip(PlainToolTip(OptionsText(86, "Remove")));
     grid->addWidget(l.edit, 0, 0);
     grid->addWidget(add, 0, 1);
     grid->addWidget(remove, 0, 2);
@@ -106,33 +131,33 @@ void TOptionsDialog::BuildConnectPage() {
 
     QGroupBox* personal = Group(page, "GroupBoxPersonal", 4, "Personal");
     auto* pg = new QGridLayout(personal);
-    m_genNick = Check(personal, "CheckBox1", 9, "Nickname");
-    m_genEmail = Check(personal, "CheckBox2", 10, "E-mail");
-    m_genRealName = Check(personal, "CheckBox3", 11, "Real name");
-    m_nickServ = Check(personal, "CheckBoxNickServ", 12, "Password");
-    m_nickServ->setToolTip(PlainToolTip(T(91, "Check this option for NICKSERV identification")));
-    m_nick = Edit(personal, "EditNickname", 32);
-    m_email = Edit(personal, "EditEmail", 50);
-    m_realName = Edit(personal, "EditRealName", 50);
-    m_pass = Edit(personal, "EditPass", 50);
-    m_pass->setEchoMode(QLineEdit::Password);
-    pg->addWidget(m_genNick, 0, 0);
+    auto* genNick = Check(personal, "CheckBox1", 9, "Nickname");
+    auto* genEmail = Check(personal, "CheckBox2", 10, "E-mail");
+    auto* genRealName = Check(personal, "CheckBox3", 11, "Real name");
+    auto* nickServ = TableCheck(personal, "CheckBoxNickServ");
+    nickServ->setToolTip(PlainToolTip(OptionsText(91, "Check this option for NICKSERV identification")));
+    m_nick = TableEdit(personal, "EditNickname");
+    m_email = TableEdit(personal, "EditEmail");
+    m_realName = TableEdit(personal, "EditRealName");
+    auto* password = TableEdit(personal, "EditPass");
+    password->setEchoMode(QLineEdit::Password);
+    pg->addWidget(genNick, 0, 0);
     pg->addWidget(m_nick, 0, 1);
-    pg->addWidget(m_genEmail, 1, 0);
+    pg->addWidget(genEmail, 1, 0);
     pg->addWidget(m_email, 1, 1);
-    pg->addWidget(m_genRealName, 2, 0);
+    pg->addWidget(genRealName, 2, 0);
     pg->addWidget(m_realName, 2, 1);
-    pg->addWidget(m_nickServ, 3, 0);
-    pg->addWidget(m_pass, 3, 1);
-    connect(m_genNick, &QCheckBox::clicked, this, [this](bool on) {
+    pg->addWidget(nickServ, 3, 0);
+    pg->addWidget(password, 3, 1);
+    connect(genNick, &QCheckBox::clicked, this, [this](bool on) {
         if (on)
             m_nick->setText(ToQt(GeneratedNickname()));
     });
-    connect(m_genEmail, &QCheckBox::clicked, this, [this](bool on) {
+    connect(genEmail, &QCheckBox::clicked, this, [this](bool on) {
         if (on)
             m_email->setText(ToQt(GeneratedEmail()));
     });
-    connect(m_genRealName, &QCheckBox::clicked, this, [this](bool on) {
+    connect(genRealName, &QCheckBox::clicked, this, [this](bool on) {
         if (on)
             m_realName->setText(ToQt(GeneratedRealName()));
     });
@@ -142,20 +167,20 @@ void TOptionsDialog::BuildConnectPage() {
     auto* example = new QLabel(servers);
     example->setObjectName("LabelServerExample");
     example->setTextFormat(Qt::PlainText);
-    example->setText(T(13, "Server:port, e.g. irc.example.net:6667"));
+    example->setText(OptionsText(13, "Server:port, e.g. irc.example.net:6667"));
     sv->addWidget(example);
     sv->addWidget(EditList(servers, m_servers, "Server", TListKind::Server, 200, false));
     auto* row = new QHBoxLayout;
-    m_autoConnect = Check(servers, "CheckBoxAutoConnect", 15, "Auto connect on startup");
-    m_ssl = Check(servers, "CheckBoxSSL", 0, "SSL");
-    row->addWidget(m_autoConnect);
-    row->addWidget(m_ssl);
+    auto* autoConnect = TableCheck(servers, "CheckBoxAutoConnect");
+    auto* ssl = TableCheck(servers, "CheckBoxSSL");
+    row->addWidget(autoConnect);
+    row->addWidget(ssl);
     sv->addLayout(row);
-    m_reconnect = Check(servers, "CheckBoxReconnect", 40, "Reconnect on disconnection");
-    sv->addWidget(m_reconnect);
+    auto* reconnect = TableCheck(servers, "CheckBoxReconnect");
+    sv->addWidget(reconnect);
     auto* ping = new QHBoxLayout;
-    m_pingServer = Check(servers, "CheckBoxPing", 0, "");
-    m_pingTime = Edit(servers, "EditPingTime", 3);
+    m_pingServer = TableCheck(servers, "CheckBoxPing");
+    m_pingTime = TableEdit(servers, "EditPingTime");
     m_pingTime->setMaximumWidth(50);
     ping->addWidget(m_pingServer);
     ping->addWidget(m_pingTime);
@@ -165,28 +190,28 @@ void TOptionsDialog::BuildConnectPage() {
 
     QGroupBox* socks = Group(page, "GroupBoxSocks", 47, "SOCKS5 Proxy");
     auto* sg = new QGridLayout(socks);
-    m_enableSocks = Check(socks, "CheckBoxSocks", 48, "Use proxy (host:port)");
-    m_socksHost = Edit(socks, "EditSocksHost", 200);
-    auto* user = new QLabel(T(75, "Username"), socks);
+    auto* enableSocks = TableCheck(socks, "CheckBoxSocks");
+    auto* socksHost = TableEdit(socks, "EditSocksHost");
+    auto* user = new QLabel(OptionsText(75, "Username"), socks);
     user->setTextFormat(Qt::PlainText);
-    m_socksUser = Edit(socks, "EditSocksUser", 200);
-    auto* pass = new QLabel(T(76, "Password"), socks);
+    auto* socksUser = TableEdit(socks, "EditSocksUser");
+    auto* pass = new QLabel(OptionsText(76, "Password"), socks);
     pass->setTextFormat(Qt::PlainText);
-    m_socksPass = Edit(socks, "EditSocksPass", 200);
-    m_socksPass->setEchoMode(QLineEdit::Password);
-    m_socksAuth = Check(socks, "CheckBoxSocksAuth", 49, "Perform user/pass authentication");
-    sg->addWidget(m_enableSocks, 0, 0);
-    sg->addWidget(m_socksHost, 0, 1);
+    auto* socksPass = TableEdit(socks, "EditSocksPass");
+    socksPass->setEchoMode(QLineEdit::Password);
+    auto* socksAuth = TableCheck(socks, "CheckBoxSocksAuth");
+    sg->addWidget(enableSocks, 0, 0);
+    sg->addWidget(socksHost, 0, 1);
     sg->addWidget(user, 1, 0);
-    sg->addWidget(m_socksUser, 1, 1);
+    sg->addWidget(socksUser, 1, 1);
     sg->addWidget(pass, 2, 0);
-    sg->addWidget(m_socksPass, 2, 1);
-    sg->addWidget(m_socksAuth, 3, 0, 1, 2);
+    sg->addWidget(socksPass, 2, 1);
+    sg->addWidget(socksAuth, 3, 0, 1, 2);
 
     v->addWidget(personal);
     v->addWidget(servers, 1);
     v->addWidget(socks);
-    m_pages->addTab(page, T(78, "Connect"));
+    m_pages->addTab(page, OptionsText(78, "Connect"));
 }
 
 void TOptionsDialog::BuildChannelsPage() {
@@ -194,26 +219,25 @@ void TOptionsDialog::BuildChannelsPage() {
     auto* v = new QVBoxLayout(page);
     QGroupBox* channels = Group(page, "GroupBoxChannels", 6, "Channels");
     auto* cv = new QVBoxLayout(channels);
-    auto* label = new QLabel(T(16, "Channel [key]"), channels);
+    auto* label = new QLabel(OptionsText(16, "Channel [key]"), channels);
     label->setTextFormat(Qt::PlainText);
     cv->addWidget(label);
     cv->addWidget(EditList(channels, m_channels, "Channel", TListKind::Channel, 200, true));
     v->addWidget(channels, 1);
     auto* enc = new QHBoxLayout;
-    auto* encLabel = new QLabel(T(46, "Encoding"), page);
+    auto* encLabel = new QLabel(OptionsText(46, "Encoding"), page);
     encLabel->setTextFormat(Qt::PlainText);
-    m_encoding = new QComboBox(page);
-    m_encoding->setObjectName("ComboBoxEncoding");
-    m_encoding->addItems({"PLAIN", "CP866", "KOI8-R", "MAC", "ISO-8859_5", "UTF-8"});
+    auto* encoding = TableCombo(page, "ComboBoxEncoding");
+    encoding->addItems({"PLAIN", "CP866", "KOI8-R", "MAC", "ISO-8859_5", "UTF-8"});
     enc->addWidget(encLabel);
-    enc->addWidget(m_encoding);
+    enc->addWidget(encoding);
     enc->addStretch();
     v->addLayout(enc);
-    m_autoJoin = Check(page, "CheckBoxAutoJoin", 18, "Auto join selected channels on connect");
-    m_rejoin = Check(page, "CheckBoxRejoin", 19, "Rejoin channel when kicked from it");
-    v->addWidget(m_autoJoin);
-    v->addWidget(m_rejoin);
-    m_pages->addTab(page, T(79, "Channels"));
+    auto* autoJoin = TableCheck(page, "CheckBoxAutoJoin");
+    auto* rejoin = TableCheck(page, "CheckBoxRejoin");
+    v->addWidget(autoJoin);
+    v->addWidget(rejoin);
+    m_pages->addTab(page, OptionsText(79, "Channels"));
 }
 
 void TOptionsDialog::BuildIrcPage() {
@@ -222,16 +246,16 @@ void TOptionsDialog::BuildIrcPage() {
     QGroupBox* hl = Group(page, "GroupBoxHighlight", 25, "Highlight");
     auto* hv = new QVBoxLayout(hl);
     hv->addWidget(EditList(hl, m_highlights, "Highlight", TListKind::Plain, 200, false));
-    m_highlightCase = Check(hl, "CheckBoxHighlightCase", 26, "Case sensitive highlighting");
-    hv->addWidget(m_highlightCase);
+    auto* highlightCase = TableCheck(hl, "CheckBoxHighlightCase");
+    hv->addWidget(highlightCase);
     auto* match = new QHBoxLayout;
-    auto* matchLabel = new QLabel(T(31, "Match on"), hl);
+    auto* matchLabel = new QLabel(OptionsText(31, "Match on"), hl);
     matchLabel->setTextFormat(Qt::PlainText);
-    m_matchOn = new QComboBox(hl);
-    m_matchOn->setObjectName("ComboBoxMatchOn");
-    m_matchOn->addItems({T(27, "Message Only"), T(28, "Nick and Message"), T(29, "Nickname Only")});
+    auto* matchOn = TableCombo(hl, "ComboBoxMatchOn");
+    matchOn->addItems({OptionsText(27, "Message Only"), OptionsText(28, "Nick and Message"),
+                       OptionsText(29, "Nickname Only")});
     match->addWidget(matchLabel);
-    match->addWidget(m_matchOn);
+    match->addWidget(matchOn);
     match->addStretch();
     hv->addLayout(match);
     QGroupBox* ig = Group(page, "GroupBoxIgnore", 45, "Ignore List");
@@ -239,7 +263,7 @@ void TOptionsDialog::BuildIrcPage() {
     iv->addWidget(EditList(ig, m_ignores, "Ignore", TListKind::Plain, 200, false));
     v->addWidget(hl);
     v->addWidget(ig);
-    m_pages->addTab(page, T(80, "IRC"));
+    m_pages->addTab(page, OptionsText(80, "IRC"));
 }
 
 void TOptionsDialog::BuildPerformPage() {
@@ -254,10 +278,9 @@ void TOptionsDialog::BuildPerformPage() {
     m_perform->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     gv->addWidget(m_perform);
     v->addWidget(g, 1);
-    m_executeBefore =
-        Check(page, "CheckBoxExecuteBefore", 30, "Execute these commands before automatic join on channels");
-    v->addWidget(m_executeBefore);
-    m_pages->addTab(page, T(81, "Perform"));
+    auto* executeBefore = TableCheck(page, "CheckBoxExecuteBefore");
+    v->addWidget(executeBefore);
+    m_pages->addTab(page, OptionsText(81, "Perform"));
 }
 
 void TOptionsDialog::BuildColorsPage() {
@@ -290,11 +313,11 @@ void TOptionsDialog::BuildColorsPage() {
     boxes->addStretch();
     gv->addLayout(boxes);
     auto* row = new QHBoxLayout;
-    auto* schemeLabel = new QLabel(T(89, "Colors scheme"), m_colorsGroup);
+    auto* schemeLabel = new QLabel(OptionsText(89, "Colors scheme"), m_colorsGroup);
     schemeLabel->setTextFormat(Qt::PlainText);
     m_schemes = new QComboBox(m_colorsGroup);
     m_schemes->setObjectName("ComboBox2");
-    auto* fonts = new QPushButton(T(21, "Fonts"), m_colorsGroup);
+    auto* fonts = new QPushButton(OptionsText(21, "Fonts"), m_colorsGroup);
     fonts->setObjectName("Button1");
     row->addWidget(schemeLabel);
     row->addWidget(m_schemes, 1);
@@ -304,23 +327,11 @@ void TOptionsDialog::BuildColorsPage() {
     connect(m_schemes, &QComboBox::currentIndexChanged, this, [this] {
         if (m_opening)
             return;
-        m_values.ColorsEdited = true;
+        m_edit.ColorsEdited = true;
         RedrawPreview();
     });
-    connect(fonts, &QPushButton::clicked, this, [this] {
-        QFont f = ToQFont(m_values.EditFont);
-        bool ok = false;
-        if (ChooseFont)
-            ok = ChooseFont(f);
-        else
-            f = QFontDialog::getFont(&ok, f, this);
-        if (!ok)
-            return;
-        m_values.EditFont = FromQFont(f, m_values.EditFont.Charset);
-        m_values.ColorsEdited = true;
-        RedrawPreview();
-    });
-    m_pages->addTab(page, T(82, "Colors"));
+    connect(fonts, &QPushButton::clicked, this, &TOptionsDialog::FontsClick);
+    m_pages->addTab(page, OptionsText(82, "Colors"));
 }
 
 void TOptionsDialog::BuildSoundsPage() {
@@ -348,10 +359,10 @@ void TOptionsDialog::BuildSoundsPage() {
     gl->addWidget(m_play, 1, 2);
     gl->addWidget(m_stop, 1, 3);
     v->addWidget(g, 1);
-    m_enableSound = Check(page, "CheckBoxEnableSound", 53, "Enable sound events");
-    m_ignoreRepeat = Check(page, "CheckBoxIgnoreRepeat", 54, "Ignore repeated sound request");
-    v->addWidget(m_enableSound);
-    v->addWidget(m_ignoreRepeat);
+    auto* enableSound = TableCheck(page, "CheckBoxEnableSound");
+    auto* ignoreRepeat = TableCheck(page, "CheckBoxIgnoreRepeat");
+    v->addWidget(enableSound);
+    v->addWidget(ignoreRepeat);
     connect(m_events, &QListWidget::currentRowChanged, this, [this] { ShowSoundEvent(); });
     connect(m_events, &QListWidget::itemDoubleClicked, this, [this] { SoundFileButton(); });
     connect(m_fileButton, &QPushButton::clicked, this, &TOptionsDialog::SoundFileButton);
@@ -366,7 +377,7 @@ void TOptionsDialog::BuildSoundsPage() {
         m_client.Sounds().StopSound();
         UpdatePlayButtons();
     });
-    m_pages->addTab(page, T(83, "Sounds"));
+    m_pages->addTab(page, OptionsText(83, "Sounds"));
 }
 
 void TOptionsDialog::BuildOtherPage() {
@@ -380,61 +391,61 @@ void TOptionsDialog::BuildOtherPage() {
 
     QGroupBox* logs = Group(page, "GroupBoxLogs", 97, "Logs");
     auto* lv = new QGridLayout(logs);
-    m_saveLog = Check(logs, "CheckBoxSaveLog", 20, "Save log file");
-    m_logServer = Check(logs, "CheckBoxLogServer", 37, "Log server window messages too");
-    m_separateLogs = Check(logs, "CheckBoxSeparateLogs", 94, "Separate logs");
+    auto* saveLog = TableCheck(logs, "CheckBoxSaveLog");
+    auto* logServer = TableCheck(logs, "CheckBoxLogServer");
+    auto* separateLogs = TableCheck(logs, "CheckBoxSeparateLogs");
     QCheckBox* logDir = Check(logs, "CheckBoxLogDir", 95, "Log directory");
-    m_logPath = Edit(logs, "EditLogPath", 0);
-    lv->addWidget(m_saveLog, 0, 0, 1, 2);
-    lv->addWidget(m_logServer, 1, 0, 1, 2);
-    lv->addWidget(m_separateLogs, 2, 0, 1, 2);
+    auto* logPath = TableEdit(logs, "EditLogPath");
+    lv->addWidget(saveLog, 0, 0, 1, 2);
+    lv->addWidget(logServer, 1, 0, 1, 2);
+    lv->addWidget(separateLogs, 2, 0, 1, 2);
     lv->addWidget(logDir, 3, 0);
-    lv->addWidget(m_logPath, 3, 1);
+    lv->addWidget(logPath, 3, 1);
 
     QGroupBox* masks = Group(page, "GroupBoxMasks", 98, "Mask / Delay");
     auto* mv = new QGridLayout(masks);
-    m_quoteMask = Edit(masks, "EditQuoteMask", 28);
-    m_timeMask = Edit(masks, "EditTimeMask", 28);
-    m_hintDelay = Edit(masks, "EditHintDelay", 2);
-    mv->addWidget(label(T(88, "Quote mask (on Shift+Click)"), masks), 0, 0);
-    mv->addWidget(m_quoteMask, 0, 1);
-    mv->addWidget(label(T(87, "Message timestamp mask"), masks), 1, 0);
-    mv->addWidget(m_timeMask, 1, 1);
-    mv->addWidget(label(T(90, "Popup message delay in seconds"), masks), 2, 0);
-    mv->addWidget(m_hintDelay, 2, 1);
+    auto* quoteMask = TableEdit(masks, "EditQuoteMask");
+    auto* timeMask = TableEdit(masks, "EditTimeMask");
+    auto* hintDelay = TableEdit(masks, "EditHintDelay");
+    mv->addWidget(label(OptionsText(88, "Quote mask (on Shift+Click)"), masks), 0, 0);
+    mv->addWidget(quoteMask, 0, 1);
+    mv->addWidget(label(OptionsText(87, "Message timestamp mask"), masks), 1, 0);
+    mv->addWidget(timeMask, 1, 1);
+    mv->addWidget(label(OptionsText(90, "Popup message delay in seconds"), masks), 2, 0);
+    mv->addWidget(hintDelay, 2, 1);
 
     QGroupBox* plugins = Group(page, "GroupBoxPlugins", 99, "Plugins");
     auto* pv = new QGridLayout(plugins);
-    m_enablePlugin = Check(plugins, "CheckBoxEnablePlugin", 92, "Allow plugin(s) on startup");
+    auto* enablePlugin = TableCheck(plugins, "CheckBoxEnablePlugin");
     QCheckBox* pluginDir = Check(plugins, "CheckBoxPluginDir", 96, "Plugin directory");
-    m_pluginPath = Edit(plugins, "EditPluginPath", 0);
-    pv->addWidget(m_enablePlugin, 0, 0, 1, 2);
+    auto* pluginPath = TableEdit(plugins, "EditPluginPath");
+    pv->addWidget(enablePlugin, 0, 0, 1, 2);
     pv->addWidget(pluginDir, 1, 0);
-    pv->addWidget(m_pluginPath, 1, 1);
+    pv->addWidget(pluginPath, 1, 1);
 
     QGroupBox* exitGroup = Group(page, "GroupBoxExit", 100, "Exit");
     auto* ev = new QGridLayout(exitGroup);
-    m_confirmExit = Check(exitGroup, "CheckBoxConfirmExit", 36, "Confirm exit");
-    m_allowQuit = Check(exitGroup, "CheckBoxAllowQuit", 93, "Post quit message on exit");
-    m_quitMessage = Edit(exitGroup, "EditQuitMessage", 200);
-    ev->addWidget(m_confirmExit, 0, 0, 1, 2);
-    ev->addWidget(m_allowQuit, 1, 0);
-    ev->addWidget(m_quitMessage, 1, 1);
+    auto* confirmExit = TableCheck(exitGroup, "CheckBoxConfirmExit");
+    auto* allowQuit = TableCheck(exitGroup, "CheckBoxAllowQuit");
+    auto* quitMessage = TableEdit(exitGroup, "EditQuitMessage");
+    ev->addWidget(confirmExit, 0, 0, 1, 2);
+    ev->addWidget(allowQuit, 1, 0);
+    ev->addWidget(quitMessage, 1, 1);
 
     QGroupBox* away = Group(page, "GroupBoxAway", 105, "Autoaway if no activity");
     auto* av = new QGridLayout(away);
-    m_enableAway = Check(away, "CheckBoxEnableAway", 0, "");
-    m_awayTime = Edit(away, "EditAwayTime", 3);
-    m_changeNick = Check(away, "CheckBoxChangeNick", 107, "Change nickname");
-    m_autoNick = Edit(away, "EditAutoNick", 32);
-    m_autoaway = Check(away, "CheckBoxAutoaway", 108, "Perform /AWAY");
-    m_awayMsg = Edit(away, "EditAwayMsg", 300);
+    m_enableAway = TableCheck(away, "CheckBoxEnableAway");
+    m_awayTime = TableEdit(away, "EditAwayTime");
+    auto* changeNick = TableCheck(away, "CheckBoxChangeNick");
+    auto* autoNick = TableEdit(away, "EditAutoNick");
+    auto* autoaway = TableCheck(away, "CheckBoxAutoaway");
+    auto* awayMsg = TableEdit(away, "EditAwayMsg");
     av->addWidget(m_enableAway, 0, 0);
     av->addWidget(m_awayTime, 0, 1);
-    av->addWidget(m_changeNick, 1, 0);
-    av->addWidget(m_autoNick, 1, 1);
-    av->addWidget(m_autoaway, 2, 0);
-    av->addWidget(m_awayMsg, 2, 1);
+    av->addWidget(changeNick, 1, 0);
+    av->addWidget(autoNick, 1, 1);
+    av->addWidget(autoaway, 2, 0);
+    av->addWidget(awayMsg, 2, 1);
     connect(m_awayTime, &QLineEdit::textChanged, this, &TOptionsDialog::AwayEditChanged);
 
     grid->addWidget(logs, 0, 0);
@@ -442,50 +453,31 @@ void TOptionsDialog::BuildOtherPage() {
     grid->addWidget(plugins, 1, 0);
     grid->addWidget(exitGroup, 1, 1);
     grid->addWidget(away, 2, 0, 1, 2);
-    m_pages->addTab(page, T(84, "Other"));
+    m_pages->addTab(page, OptionsText(84, "Other"));
 }
 
 void TOptionsDialog::BuildMiscPage() {
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
-    QGroupBox* g = Group(page, "GroupBoxMisc", 101, "Misc");
+    QGroupBox* g = Group(page, kMiscChecks, 101, "Misc");
     auto* gv = new QVBoxLayout(g);
-    m_timestamp = Check(g, "CheckBoxTimestamp", 23, "Print message timestamp");
-    m_flash = Check(g, "CheckBoxFlash", 24, "Flash application window on message");
-    m_toTray = Check(g, "CheckBoxToTray", 35, "Minimize window to tray");
-    m_autoPrivate = Check(g, "CheckBoxAutoPrivate", 38, "Autocreate incoming private window");
-    m_focusPrivate = Check(g, "CheckBoxFocusPrivate", 109, "Bring new private window to front");
-    m_autoSelection = Check(g, "CheckBoxAutoSelection", 41, "Autocopy selected text");
-    m_showJoinQuit = Check(g, "CheckBoxShowJoinQuit", 42, "Join/Part/Quit messages in server window");
-    m_showAddress = Check(g, "CheckBoxShowAddress", 43, "Show user address on join and quit");
-    m_giveFocus = Check(g, "CheckBoxGiveFocus", 44, "Always give focus to text input line");
-    m_xMinimize = Check(g, "CheckBoxXMinimize", 102, "Minimize to tray on [X] button press");
+    ListTableChecks(g, gv);
+    // The start-with-system box is no setting; it stands above the single-instance box.
     m_startWithSystem = Check(g, "CheckBoxStartWithSystem", 103, "Run Quorvel at system startup");
-    m_oneInstance = Check(g, "CheckBoxOneInstance", 104, "Allow only one Quorvel instance loaded");
-    for (QCheckBox* c :
-         {m_timestamp, m_flash, m_toTray, m_autoPrivate, m_focusPrivate, m_autoSelection, m_showJoinQuit,
-          m_showAddress, m_giveFocus, m_xMinimize, m_startWithSystem, m_oneInstance})
-        gv->addWidget(c);
+    int oneInstance = gv->indexOf(g->findChild<QCheckBox*>("CheckBoxOneInstance"));
+    gv->insertWidget(oneInstance < 0 ? gv->count() : oneInstance, m_startWithSystem);
     v->addWidget(g);
     v->addStretch();
-    m_pages->addTab(page, T(101, "Misc"));
+    m_pages->addTab(page, OptionsText(101, "Misc"));
 }
 
 void TOptionsDialog::BuildSecurityPage() {
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
-    QGroupBox* g = Group(page, "GroupBoxSecurity", 115, "Security");
+    QGroupBox* g = Group(page, kSecurityChecks, 115, "Security");
     auto* gv = new QVBoxLayout(g);
-    m_disableDcc = Check(g, "CheckBoxDisableDCC", 110, "Disable DCC");
-    m_disableCtcp = Check(g, "CheckBoxDisableCTCP", 111, "Disable CTCP");
-    m_disablePrivate = Check(g, "CheckBoxDisablePrivate", 112, "Disable Private Chats");
-    m_disableRun = Check(g, "CheckBoxDisableRun", 113, "Disable /RUN command");
-    m_disablePlugins = Check(g, "CheckBoxDisablePlugins", 114, "Disable plugins");
-    m_autoGet = Check(g, "CheckBoxAutoGet", 39, "Automatically get incoming files");
-    for (QCheckBox* c :
-         {m_disableDcc, m_disableCtcp, m_disablePrivate, m_disableRun, m_disablePlugins, m_autoGet})
-        gv->addWidget(c);
+    ListTableChecks(g, gv);
     v->addWidget(g);
     v->addStretch();
-    m_pages->addTab(page, T(115, "Security"));
+    m_pages->addTab(page, OptionsText(115, "Security"));
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Small widgets and conversions shared by the options dialog's files.
+#include "config/settings.h"
 #include "display/output_view.h"
+#include "display/palette.h"
 #include "text/text_codec.h"
 
 #include <QColor>
@@ -62,6 +64,17 @@ private:
     int m_number;
     std::function<void(int)> m_picked;
 };
+
+inline TRgb PaletteRgb(int index) {
+    return PaletteColor(index);
+}
+
+// Palette colour of a scheme slot; black for a slot outside the scheme.
+inline TRgb SchemeColor(const TColorIdx& scheme, int slot) {
+    if (slot < 0 || slot >= static_cast<int>(scheme.size()))
+        return 0x000000;
+    return ColorOf(scheme, slot);
+}
 
 inline QColor ToColor(TRgb rgb) {
     return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);

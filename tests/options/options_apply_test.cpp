@@ -35,18 +35,25 @@ struct FakeEffects : IOptionsEffects {
 
 // Opens, lets the test change the controls' values, presses OK.
 struct Dialog {
-    explicit Dialog(TestClient& t, bool autostart = false) : t(t) {
+    explicit Dialog(TestClient& t, bool autostart = false)
+        : t(t), apply(t.client.OptionsNeeds(), t.client.Settings(), t.client.State(), t.client.Language()) {
         fx.settings = &t.client.Settings();
         fx.autostart = autostart;
-        values = OptionsFromSettings(t.client.Settings(), autostart);
-        opened = OpenOptions(t.client.Settings());
+        edit = apply.Edit(autostart);
+        opened = apply.Open();
     }
-    bool Ok() { return ApplyOptions(t.client, values, opened, fx); }
-    void Cancel() { CancelOptions(t.client, opened); }
+    bool Ok() { return apply.Apply(edit, opened, fx); }
+    void Cancel() { apply.Cancel(opened); }
+    // A control the key table declares, set as the user leaves it.
+    void Control(const char* key, const TControlValue& value) {
+        SetFromControl(*FindSettingDecl(key), edit.settings, value);
+    }
     TestClient& t;
+    TOptionsApply apply;
     FakeEffects fx;
-    TOptionsValues values;
+    TOptionsEdit edit;
     TOptionsOpening opened;
+    TSettings& v = edit.settings;
 };
 
 class OptionsApply : public testing::Test {
@@ -90,11 +97,11 @@ TEST_F(OptionsApply, NoToTheReconnectQuestionDiscardsEverything) {
     t.client.State().Connected = true;
     std::string before = SettingsDump(s);
     Dialog d(t);
-    d.values.ActiveServer = 0;
-    d.values.Nickname = "Other";
-    d.values.DisableDCC = false;
-    d.values.ColorsEdited = true;
-    d.values.EditColors[SlotText] = "04";
+    d.v.ActiveServer = 0;
+    d.v.Nickname = "Other";
+    d.v.DisableDCC = false;
+    d.edit.ColorsEdited = true;
+    d.v.ColorSchemes[0][SlotText] = "04";
     t.client.Settings().SoundVolume = 5; // live while the dialog is open
     t.host.Answers = {TAnswer::No};
     EXPECT_FALSE(d.Ok());
@@ -113,8 +120,8 @@ TEST_F(OptionsApply, YesClosesTheConnectionThenApplies) {
     t.client.State().Connected = true;
     s.Servers = {"a.example:6667", "b.example:6667"};
     Dialog d(t);
-    d.values.Servers = s.Servers;
-    d.values.ActiveServer = 1;
+    d.v.Servers = s.Servers;
+    d.v.ActiveServer = 1;
     t.host.Answers = {TAnswer::Yes};
     d.fx.settings = nullptr;
     struct : FakeEffects {
@@ -125,7 +132,7 @@ TEST_F(OptionsApply, YesClosesTheConnectionThenApplies) {
         }
     } fx;
     fx.st = &t.client.State();
-    ASSERT_TRUE(ApplyOptions(t.client, d.values, d.opened, fx));
+    ASSERT_TRUE(d.apply.Apply(d.edit, d.opened, fx));
     EXPECT_EQ(fx.connectCommands, 1);
     EXPECT_EQ(s.ActiveServer, 1);
     EXPECT_EQ(t.client.Windows().At(0).WindowName, "b.example");
@@ -135,7 +142,7 @@ TEST_F(OptionsApply, SameServerInAnotherCaseAsksNothing) {
     t.client.State().Connecting = true;
     s.Servers = {"irc.example:6667"};
     Dialog d(t);
-    d.values.Servers = {"IRC.example:6667"};
+    d.v.Servers = {"IRC.example:6667"};
     ASSERT_TRUE(d.Ok());
     EXPECT_TRUE(t.host.Questions.empty());
     EXPECT_EQ(s.Servers, std::vector<std::string>{"IRC.example:6667"});
@@ -148,7 +155,7 @@ TEST_F(OptionsApply, ReconnectQuestionComesFromTheLanguageFile) {
     t.client.State().Connected = true;
     s.Servers = {"a:1", "b:1"};
     Dialog d(t);
-    d.values.ActiveServer = 1;
+    d.v.ActiveServer = 1;
     t.host.Answers = {TAnswer::No};
     EXPECT_FALSE(d.Ok());
     ASSERT_EQ(t.host.Questions.size(), 1u);
@@ -167,7 +174,7 @@ TEST_F(OptionsApply, NicknameFollowsTheConnectionState) {
         tc.client.State().Connected = c.connected;
         tc.client.State().Connecting = c.connecting;
         Dialog d(tc);
-        d.values.Nickname = "Newnick";
+        d.v.Nickname = "Newnick";
         ASSERT_TRUE(d.Ok());
         EXPECT_EQ(tc.client.Settings().Nickname, c.expectedNick);
         EXPECT_EQ(tc.Sent, c.sent ? std::vector<std::string>{"NICK Newnick"} : std::vector<std::string>{});
@@ -177,9 +184,9 @@ TEST_F(OptionsApply, NicknameFollowsTheConnectionState) {
 TEST_F(OptionsApply, EmptyIdentityEditsGetGeneratedValues) {
     for (int i = 0; i < 50; ++i) {
         Dialog d(t);
-        d.values.Nickname.clear();
-        d.values.Email.clear();
-        d.values.RealName.clear();
+        d.v.Nickname.clear();
+        d.v.Email.clear();
+        d.v.RealName.clear();
         ASSERT_TRUE(d.Ok());
         EXPECT_TRUE(IsWord(s.Nickname, 4, 8)) << s.Nickname;
         size_t at = s.Email.find('@');
@@ -197,13 +204,13 @@ TEST_F(OptionsApply, EmptyIdentityEditsGetGeneratedValues) {
 
 TEST_F(OptionsApply, ListsAndIndexes) {
     Dialog d(t);
-    d.values.Servers = {"a:1", "b:2"};
-    d.values.ActiveServer = 1;
-    d.values.Channels = {"#x", "#y", "#z"};
-    d.values.ActiveChannel = 2;
-    d.values.HotChannels = {2, 0};
-    d.values.Highlights = {"me", ""};
-    d.values.Ignores = {"x!*@*"};
+    d.v.Servers = {"a:1", "b:2"};
+    d.v.ActiveServer = 1;
+    d.v.Channels = {"#x", "#y", "#z"};
+    d.v.ActiveChannel = 2;
+    d.v.HotChannels = {2, 0};
+    d.v.HighlightWords = {"me", ""};
+    d.v.IgnoreMasks = {"x!*@*"};
     ASSERT_TRUE(d.Ok());
     EXPECT_EQ(s.ServerCount, 2);
     EXPECT_EQ(s.ActiveServer, 1);
@@ -228,9 +235,9 @@ TEST_F(OptionsApply, NumberEditsFallBack) {
                  {"-3", "-1", "0x10", -3, -1, 16}};
     for (auto& c : cases) {
         Dialog d(t);
-        d.values.HintDelay = c.hint;
-        d.values.PingTime = c.ping;
-        d.values.AutoawayTime = c.away;
+        d.Control("HintDelay", std::string(c.hint));
+        d.Control("PingTime", std::string(c.ping));
+        d.Control("AutoawayTime", std::string(c.away));
         ASSERT_TRUE(d.Ok());
         EXPECT_EQ(s.HintDelay, c.hintDelay) << c.hint;
         EXPECT_EQ(s.PingTime, c.pingTime) << c.ping;
@@ -249,11 +256,11 @@ TEST_F(OptionsApply, ProxySwitchesNeedUsableValues) {
                  {"proxy:x", "u", "p", false, true}};
     for (auto& c : cases) {
         Dialog d(t);
-        d.values.EnableSocks = true;
-        d.values.EnableSocksAuth = true;
-        d.values.SocksHost = c.host;
-        d.values.SocksUser = c.user;
-        d.values.SocksPass = c.pass;
+        d.v.EnableSocks = true;
+        d.v.EnableSocksAuth = true;
+        d.v.SocksHost = c.host;
+        d.v.SocksUser = c.user;
+        d.v.SocksPass = c.pass;
         ASSERT_TRUE(d.Ok());
         EXPECT_EQ(s.EnableSocks, c.socks) << c.host;
         EXPECT_EQ(s.EnableSocksAuth, c.auth) << c.host;
@@ -264,7 +271,7 @@ TEST_F(OptionsApply, ProxySwitchesNeedUsableValues) {
 TEST_F(OptionsApply, DisablePluginsTurnsEnabledPluginsOff) {
     t.client.Plugins().PluginsEnabled = 2;
     Dialog d(t);
-    d.values.DisablePlugins = true;
+    d.v.DisablePlugins = true;
     ASSERT_TRUE(d.Ok());
     EXPECT_EQ(t.client.Plugins().DisableAllCalls, 1);
     EXPECT_FALSE(t.client.Plugins().AnyPluginEnabled());
@@ -277,7 +284,7 @@ TEST_F(OptionsApply, DisablePluginsTurnsEnabledPluginsOff) {
 
 TEST_F(OptionsApply, PluginDirectoryChangesOnlyWithoutEnabledPlugins) {
     Dialog d(t);
-    d.values.PluginPath = "  More Plugins/ ";
+    d.v.PluginPath = "  More Plugins/ ";
     ASSERT_TRUE(d.Ok());
     EXPECT_EQ(s.PluginPath, "More_Plugins\\");
     EXPECT_TRUE(QDir(home.Path() + "/More_Plugins").exists());
@@ -285,7 +292,7 @@ TEST_F(OptionsApply, PluginDirectoryChangesOnlyWithoutEnabledPlugins) {
 
     t.client.Plugins().PluginsEnabled = 1;
     Dialog d2(t);
-    d2.values.PluginPath = "Elsewhere";
+    d2.v.PluginPath = "Elsewhere";
     ASSERT_TRUE(d2.Ok());
     EXPECT_EQ(s.PluginPath, "More_Plugins\\");
     EXPECT_EQ(t.client.Plugins().ScanCalls, 2);
@@ -293,12 +300,12 @@ TEST_F(OptionsApply, PluginDirectoryChangesOnlyWithoutEnabledPlugins) {
 
 TEST_F(OptionsApply, LogDirectoryIsNormalisedAndCreated) {
     Dialog d(t);
-    d.values.LogPath = " chat logs/ ";
+    d.v.LogPath = " chat logs/ ";
     ASSERT_TRUE(d.Ok());
     EXPECT_EQ(s.LogPath, "chat_logs\\");
     EXPECT_TRUE(QDir(home.Path() + "/chat_logs").exists());
     Dialog d2(t);
-    d2.values.LogPath = "a\\b\\c"; // two levels missing: cannot be created
+    d2.v.LogPath = "a\\b\\c"; // two levels missing: cannot be created
     ASSERT_TRUE(d2.Ok());
     EXPECT_EQ(s.LogPath, "");
 }
@@ -308,9 +315,12 @@ TEST_F(OptionsApply, OnlyTheFirstSchemeIsEverEdited) {
     const TColorIdx first = s.ColorSchemes[0], second = s.ColorSchemes[1];
     // A stored scheme stays chosen: the edited copy goes nowhere, the font still applies.
     Dialog d(t);
-    d.values.ColorsEdited = true;
-    d.values.EditColors[SlotText] = "04";
-    d.values.EditFont = TViewFont{"DejaVu Sans Mono", 12, 204, {true, true, false, true}};
+    d.edit.ColorsEdited = true;
+    d.v.ColorSchemes[0][SlotText] = "04";
+    d.v.FName = "DejaVu Sans Mono";
+    d.v.FSize = 12;
+    d.v.FCharset = 204;
+    d.v.FStyle = StyleText({true, true, false, true});
     ASSERT_TRUE(d.Ok());
     EXPECT_EQ(s.ColorSchemes[0], first);
     EXPECT_EQ(s.ColorSchemes[1], second);
@@ -324,10 +334,10 @@ TEST_F(OptionsApply, OnlyTheFirstSchemeIsEverEdited) {
 
     // The first scheme chosen: it takes the edited copy; the second never changes.
     Dialog d2(t);
-    d2.values.ColorSchemeActive = 0;
-    d2.values.ColorsEdited = true;
-    d2.values.EditColors[SlotText] = "04";
-    d2.values.EditColors[SlotBackground] = "02";
+    d2.v.ColorSchemeActive = 0;
+    d2.edit.ColorsEdited = true;
+    d2.v.ColorSchemes[0][SlotText] = "04";
+    d2.v.ColorSchemes[0][SlotBackground] = "02";
     ASSERT_TRUE(d2.Ok());
     EXPECT_EQ(s.ColorSchemes[0][SlotText], "04");
     EXPECT_EQ(s.ColorSchemes[1], second);
@@ -337,8 +347,8 @@ TEST_F(OptionsApply, OnlyTheFirstSchemeIsEverEdited) {
 
 TEST_F(OptionsApply, ColoursUntouchedWhenNotEdited) {
     Dialog d(t);
-    d.values.EditColors[SlotText] = "04";
-    d.values.EditFont.Name = "Other";
+    d.v.ColorSchemes[0][SlotText] = "04";
+    d.v.FName = "Other";
     ASSERT_TRUE(d.Ok());
     EXPECT_EQ(s.ColorSchemes[0][SlotText], "11");
     EXPECT_EQ(s.FName, "Lucida Console");
@@ -349,7 +359,7 @@ TEST_F(OptionsApply, SoundSwitchGoesThroughTheMenuAction) {
     s.EnableSound = true;
     Dialog d(t);
     EXPECT_FALSE(s.EnableSound); // quiet while open
-    d.values.EnableSound = false;
+    d.v.EnableSound = false;
     ASSERT_TRUE(d.Ok());
     EXPECT_EQ(d.fx.enableSoundClicks, 1);
     EXPECT_FALSE(s.EnableSound);
@@ -371,12 +381,12 @@ TEST_F(OptionsApply, CancelRestoresSoundFilesVolumeAndSwitch) {
 
 TEST_F(OptionsApply, OneInstanceOffAndOnAgain) {
     Dialog off(t);
-    off.values.OneInstance = false;
+    off.v.OneInstance = false;
     ASSERT_TRUE(off.Ok());
     EXPECT_EQ(off.fx.singleInstance, std::vector<bool>{false});
     EXPECT_EQ(off.fx.oneInstanceWrites, std::vector<bool>{false});
     Dialog on(t);
-    on.values.OneInstance = true;
+    on.v.OneInstance = true;
     ASSERT_TRUE(on.Ok());
     EXPECT_EQ(on.fx.singleInstance, std::vector<bool>{true});
     EXPECT_EQ(on.fx.oneInstanceWrites, std::vector<bool>{true});
@@ -384,19 +394,20 @@ TEST_F(OptionsApply, OneInstanceOffAndOnAgain) {
 
 TEST_F(OptionsApply, StartWithSystemFollowsTheBox) {
     Dialog d(t, false);
-    d.values.StartWithSystem = true;
+    d.edit.StartWithSystem = true;
     ASSERT_TRUE(d.Ok());
     EXPECT_EQ(d.fx.autostartWrites, std::vector<bool>{true});
     Dialog d2(t, true);
-    d2.values.StartWithSystem = false;
+    d2.edit.StartWithSystem = false;
     ASSERT_TRUE(d2.Ok());
     EXPECT_EQ(d2.fx.autostartWrites, std::vector<bool>{false});
 }
 
 TEST_F(OptionsApply, DisableRunIsTheInverseOfAllowRun) {
     Dialog d(t);
-    EXPECT_TRUE(d.values.DisableRun);
-    d.values.DisableRun = false;
+    const TSettingDecl& run = *FindSettingDecl("AllowRun");
+    EXPECT_EQ(ControlValue(run, d.v), TControlValue(true)); // "Disable /RUN command" ticked
+    d.Control("AllowRun", false);
     ASSERT_TRUE(d.Ok());
     EXPECT_TRUE(s.AllowRun);
 }
@@ -408,7 +419,7 @@ TEST_F(OptionsApply, PingPeriodFollowsPingTime) {
     } cases[] = {{"45", 45000}, {"0", 60000}, {"99999999", 2000000000}, {"-5", 0}};
     for (auto& c : cases) {
         Dialog d(t);
-        d.values.PingTime = c.edit;
+        d.Control("PingTime", std::string(c.edit));
         ASSERT_TRUE(d.Ok());
         EXPECT_EQ(d.fx.pingPeriods, std::vector<int>{c.period}) << c.edit;
     }

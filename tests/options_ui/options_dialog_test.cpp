@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -28,6 +29,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -203,6 +205,64 @@ TEST_F(OptionsDialog, ChannelsGetAPrefixAndKeepTheirSelection) {
     EXPECT_EQ(S().ChannelCount, 4);
     EXPECT_EQ(S().HotChannels, (std::vector<int>{1, 3}));
     EXPECT_EQ(S().ActiveChannel, 2);
+}
+
+// Every control the key table declares is on the dialog under its name, of its kind, with its
+// caption and edit limit; the Misc and Security boxes list theirs in table order.
+TEST_F(OptionsDialog, EveryDeclaredControlIsBuiltFromTheTable) {
+    auto d = Open();
+    std::map<std::string, std::vector<std::string>> listed;
+    for (const TSettingDecl& decl : SettingDecls()) {
+        const TDialogControl& c = decl.control;
+        if (!c.Edited())
+            continue;
+        SCOPED_TRACE(decl.key);
+        QWidget* w = d->findChild<QWidget*>(c.objectName);
+        ASSERT_NE(w, nullptr);
+        switch (c.kind) {
+        case TControlKind::Check:
+        case TControlKind::InverseCheck: {
+            auto* box = qobject_cast<QCheckBox*>(w);
+            ASSERT_NE(box, nullptr);
+            // The ping and away captions carry their number edit's value.
+            if (!QString(c.caption).contains("%s"))
+                EXPECT_EQ(box->text(), c.caption);
+            if (*c.listedIn) {
+                ASSERT_NE(box->parentWidget(), nullptr);
+                EXPECT_EQ(box->parentWidget()->objectName(), c.listedIn);
+                listed[c.listedIn].push_back(c.objectName);
+            }
+            break;
+        }
+        case TControlKind::Edit:
+        case TControlKind::NumberEdit:
+        case TControlKind::PositiveNumberEdit: {
+            auto* edit = qobject_cast<QLineEdit*>(w);
+            ASSERT_NE(edit, nullptr);
+            if (decl.editLimit > 0) {
+                edit->clear();
+                Type(edit, QString(decl.editLimit + 1, '1'));
+                EXPECT_EQ(edit->text().size(), decl.editLimit);
+            }
+            break;
+        }
+        case TControlKind::Combo:
+            EXPECT_NE(qobject_cast<QComboBox*>(w), nullptr);
+            break;
+        case TControlKind::None:
+            break;
+        }
+    }
+    EXPECT_EQ(listed[kSecurityChecks],
+              (std::vector<std::string>{"CheckBoxDisableDCC", "CheckBoxDisableCTCP", "CheckBoxDisablePrivate",
+                                        "CheckBoxDisableRun", "CheckBoxDisablePlugins", "CheckBoxAutoGet"}));
+    // The start-with-system box, no setting, stands just above the single-instance box.
+    auto* misc = Child<QGroupBox>(d.get(), kMiscChecks);
+    auto* layout = misc->layout();
+    int start = layout->indexOf(Child<QCheckBox>(d.get(), "CheckBoxStartWithSystem"));
+    EXPECT_EQ(start + 1, layout->indexOf(Child<QCheckBox>(d.get(), "CheckBoxOneInstance")));
+    EXPECT_EQ(layout->indexOf(Child<QCheckBox>(d.get(), "CheckBoxTimestamp")), 0);
+    d->CancelClick();
 }
 
 TEST_F(OptionsDialog, DisablePluginsTurnsPluginsOffAtOk) {
