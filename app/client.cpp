@@ -1,5 +1,6 @@
 #include "app/client.h"
 
+#include "app/display_wiring.h"
 #include "app/host.h"
 #include "display/log_files.h"
 #include "display/output_pipeline.h"
@@ -15,11 +16,14 @@
 
 TClient::TClient(IHost& host)
     : m_host(host), m_windows([&host] { return host.CreateOutputView(); }),
-      m_output(std::make_unique<TOutputPipeline>(*this)), m_logs(std::make_unique<TLogFiles>(*this)),
+      m_displayWiring(std::make_unique<TDisplayWiring>(*this)),
+      m_output(std::make_unique<TOutputPipeline>(*m_displayWiring, m_settings, m_windows)),
+      m_logs(std::make_unique<TLogFiles>(m_settings, m_windows)),
       m_dispatcher(std::make_unique<TDispatcher>(*this)), m_link(std::make_unique<TServerLink>(*this)),
       m_commands(std::make_unique<TCommandProcessor>(*this)),
       m_transfers(std::make_unique<TTransfers>(*this)), m_sounds(std::make_unique<TSoundEvents>(*this)),
-      m_plugins(std::make_unique<TPlugins>(*this)), m_windowManager(std::make_unique<TWindowManager>(*this)),
+      m_plugins(std::make_unique<TPlugins>(*this)),
+      m_windowManager(std::make_unique<TWindowManager>(*m_displayWiring, m_settings, m_windows, m_language)),
       m_popups(std::make_unique<TPopupManager>(*this)), m_windowModes(std::make_unique<TWindowModes>(*this)) {
 }
 

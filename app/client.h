@@ -12,6 +12,7 @@
 #include <string>
 
 class IHost;
+class TDisplayWiring;
 class TOutputPipeline;
 class TLogFiles;
 class TDispatcher;
@@ -71,6 +72,7 @@ private:
     TLanguageTexts m_language;
     TChatWindows m_windows;
 
+    std::unique_ptr<TDisplayWiring> m_displayWiring;
     std::unique_ptr<TOutputPipeline> m_output;
     std::unique_ptr<TLogFiles> m_logs;
     std::unique_ptr<TDispatcher> m_dispatcher;
