@@ -1,6 +1,7 @@
 #include "app/client.h"
 
 #include "app/config_wiring.h"
+#include "app/display_wiring.h"
 #include "app/host.h"
 #include "app/input_wiring.h"
 #include "app/protocol_wiring.h"
@@ -19,7 +20,9 @@
 TClient::TClient(IHost& host)
     : m_host(host), m_windows([&host] { return host.CreateOutputView(); }),
       m_protocolWiring(std::make_unique<TProtocolWiring>(*this)),
-      m_output(std::make_unique<TOutputPipeline>(*this)), m_logs(std::make_unique<TLogFiles>(*this)),
+      m_displayWiring(std::make_unique<TDisplayWiring>(*this)),
+      m_output(std::make_unique<TOutputPipeline>(*m_displayWiring, m_settings, m_windows)),
+      m_logs(std::make_unique<TLogFiles>(m_settings, m_windows)),
       m_dispatcher(
           std::make_unique<TDispatcher>(*m_protocolWiring, m_settings, m_state, m_windows, m_language)),
       m_link(std::make_unique<TServerLink>(*m_protocolWiring, m_settings, m_state, m_windows, m_language)),
@@ -28,7 +31,7 @@ TClient::TClient(IHost& host)
       m_transfers(std::make_unique<TTransfers>(*this)),
       m_sounds(std::make_unique<TSoundEvents>(m_notifyWiring, m_settings)),
       m_plugins(std::make_unique<TPlugins>(m_pluginsWiring, m_settings, m_state, m_windows, m_language)),
-      m_windowManager(std::make_unique<TWindowManager>(*this)),
+      m_windowManager(std::make_unique<TWindowManager>(*m_displayWiring, m_settings, m_windows, m_language)),
       m_popups(std::make_unique<TPopupManager>(m_settings)),
       m_windowModes(std::make_unique<TWindowModes>(m_notifyWiring, m_settings)),
       m_configWiring(std::make_unique<TConfigWiring>(*this)) {}

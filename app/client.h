@@ -14,6 +14,7 @@
 #include <string>
 
 class IHost;
+class TDisplayWiring;
 class TOutputPipeline;
 class TLogFiles;
 class TDispatcher;
@@ -81,6 +82,7 @@ private:
     TChatWindows m_windows;
     std::unique_ptr<TProtocolWiring> m_protocolWiring;
 
+    std::unique_ptr<TDisplayWiring> m_displayWiring;
     std::unique_ptr<TOutputPipeline> m_output;
     std::unique_ptr<TLogFiles> m_logs;
     std::unique_ptr<TDispatcher> m_dispatcher;

@@ -1,7 +1,8 @@
 #include "display/log_files.h"
 
-#include "app/client.h"
 #include "config/home_dir.h"
+#include "config/settings.h"
+#include "display/chat_windows.h"
 #include "text/text_codec.h"
 #include "text/text_util.h"
 
@@ -39,13 +40,14 @@ std::string LogHeader() {
     return "Log started: " + FromQt(date) + ", " + FromQt(time);
 }
 
-TLogFiles::TLogFiles(TClient& client) : m_client(client) {}
+TLogFiles::TLogFiles(TSettings& settings, const TChatWindows& windows)
+    : m_settings(settings), m_windows(windows) {}
 TLogFiles::~TLogFiles() {
     CloseAllLogs();
 }
 
 QString TLogFiles::LogDirectory() const {
-    QString dir = HomePath(ToQt(m_client.Settings().LogPath));
+    QString dir = HomePath(ToQt(m_settings.LogPath));
     if (!dir.endsWith('/'))
         dir += '/';
     return dir;
@@ -96,10 +98,10 @@ int TLogFiles::OpenLog(const std::string& name) {
         ok = file->write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
     }
     if (!ok) {
-        m_client.Settings().SaveLog = false;
+        m_settings.SaveLog = false;
         return -1;
     }
-    log.F = std::move(file);
+    log.File = std::move(file);
     log.Open = true;
     return slot;
 }
@@ -108,10 +110,10 @@ void TLogFiles::WriteLog(int slot, const std::string& line) {
     if (slot < 0 || slot >= SlotCount())
         return;
     TLog& log = m_logs[static_cast<size_t>(slot)];
-    if (!log.Open || !log.F)
+    if (!log.Open || !log.File)
         return;
-    if (log.F->write(line.data(), static_cast<qint64>(line.size())) != static_cast<qint64>(line.size()))
-        m_client.Settings().SaveLog = false;
+    if (log.File->write(line.data(), static_cast<qint64>(line.size())) != static_cast<qint64>(line.size()))
+        m_settings.SaveLog = false;
 }
 
 void TLogFiles::CloseLog(const std::string& name) {
@@ -120,34 +122,34 @@ void TLogFiles::CloseLog(const std::string& name) {
     if (it == m_byName.end())
         return;
     TLog& log = m_logs[static_cast<size_t>(it->second)];
-    if (log.F)
-        log.F->close();
-    log.F.reset();
+    if (log.File)
+        log.File->close();
+    log.File.reset();
     log.Open = false;
 }
 
 void TLogFiles::CloseAllLogs() {
     for (auto& log : m_logs)
-        if (log.F)
-            log.F->close();
+        if (log.File)
+            log.File->close();
     m_logs.clear();
     m_byName.clear();
 }
 
 void TLogFiles::ApplyLogPath() {
     // The same rule the settings load applies: one level is created, else the home directory.
-    TSettings& s = m_client.Settings();
+    TSettings& s = m_settings;
     s.LogPath = NormalizeDirectorySetting(s.LogPath, false);
 }
 
 void TLogFiles::OptionsConfirmed(bool wasLogServerWindow, bool wasSeparateLogs) {
-    const TSettings& s = m_client.Settings();
+    const TSettings& s = m_settings;
     if (!s.SaveLog) {
         CloseAllLogs();
         return;
     }
-    if (wasLogServerWindow && !s.LogServerWindow && m_client.Windows().Count() > 0)
-        CloseLog(m_client.Windows().At(0).WindowName + ".log");
+    if (wasLogServerWindow && !s.LogServerWindow && m_windows.Count() > 0)
+        CloseLog(m_windows.At(0).WindowName + ".log");
     if (wasSeparateLogs && !s.SeparateLogs)
         CloseAllLogs();
     else if (!wasSeparateLogs && s.SeparateLogs)

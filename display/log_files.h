@@ -8,13 +8,14 @@
 #include <vector>
 
 class QFile;
-class TClient;
+class TChatWindows;
+struct TSettings;
 
 // One log slot. A closed slot keeps its place and is reused for the same name.
 struct TLog {
     bool Open = false;
     std::string FileName; // sanitised, ".log" included, no directory
-    std::unique_ptr<QFile> F;
+    std::unique_ptr<QFile> File;
 };
 
 // Keeps digits, bytes 0x41..0xFC and ! # $ % & ( ) - . ; everything else becomes '_'.
@@ -30,7 +31,9 @@ std::string LogHeader();
 
 class TLogFiles {
 public:
-    explicit TLogFiles(TClient& client);
+    // A failed open or write switches settings.SaveLog off; the server window (tab 0) names the
+    // log closed when LogServerWindow is switched off.
+    TLogFiles(TSettings& settings, const TChatWindows& windows);
     ~TLogFiles();
 
     // Slot index for the file name (".log" included), opening the file when needed; -1 when the
@@ -59,7 +62,8 @@ public:
     const TLog& Slot(int i) const { return m_logs[static_cast<size_t>(i)]; }
 
 private:
-    TClient& m_client;
+    TSettings& m_settings;
+    const TChatWindows& m_windows;
     std::vector<TLog> m_logs;
     std::unordered_map<std::string, int> m_byName; // UpperCase(FileName) -> slot
 };

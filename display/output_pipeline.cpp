@@ -1,14 +1,11 @@
 #include "display/output_pipeline.h"
 
-#include "app/client.h"
-#include "app/host.h"
 #include "config/charset.h"
-#include "display/log_files.h"
+#include "config/settings.h"
+#include "display/chat_windows.h"
 #include "display/palette.h"
 #include "display/render_attributes.h"
 #include "display/window_manager.h"
-#include "protocol/dispatcher.h"
-#include "protocol/server_link.h"
 #include "text/text_util.h"
 
 namespace {
@@ -40,36 +37,37 @@ struct TBusyGuard {
 
 } // namespace
 
-TOutputPipeline::TOutputPipeline(TClient& client) : m_client(client) {
+TOutputPipeline::TOutputPipeline(IOutputNeeds& needs, TSettings& settings, TChatWindows& windows)
+    : m_needs(needs), m_settings(settings), m_windows(windows) {
     // Every new view reports its scrolling here: the thumb state is shared by all views.
-    m_created = QObject::connect(&client.Windows(), &TChatWindows::WindowCreated, [this](int index) {
-        auto& view = *m_client.Windows().At(index).OutputView;
+    m_created = QObject::connect(&m_windows, &TChatWindows::WindowCreated, [this](int index) {
+        auto& view = *m_windows.At(index).OutputView;
         view.OnVerticalScroll = [this](TScrollCode code, int position) { VerticalScroll(code, position); };
     });
-    for (int i = 0; i < client.Windows().Count(); ++i)
-        client.Windows().At(i).OutputView->OnVerticalScroll = [this](TScrollCode code, int position) {
+    for (int i = 0; i < m_windows.Count(); ++i)
+        m_windows.At(i).OutputView->OnVerticalScroll = [this](TScrollCode code, int position) {
             VerticalScroll(code, position);
         };
 }
 
 TOutputPipeline::~TOutputPipeline() {
     QObject::disconnect(m_created);
-    for (int i = 0; i < m_client.Windows().Count(); ++i)
-        m_client.Windows().At(i).OutputView->OnVerticalScroll = nullptr;
+    for (int i = 0; i < m_windows.Count(); ++i)
+        m_windows.At(i).OutputView->OnVerticalScroll = nullptr;
 }
 
 bool TOutputPipeline::DebugMode() const {
-    return m_client.Settings().HackerMode;
+    return m_settings.HackerMode;
 }
 
 TViewFont TOutputPipeline::OutputFont() const {
-    return OutputFontOf(m_client.Settings());
+    return OutputFontOf(m_settings);
 }
 
 TRenderContext TOutputPipeline::RenderContext(TRgb base) const {
-    const auto& colors = m_client.Settings().ActiveColors;
+    const auto& colors = m_settings.ActiveColors;
     TRenderContext ctx;
-    ctx.Style = FontStyleFromText(m_client.Settings().FStyle);
+    ctx.Style = FontStyleFromText(m_settings.FStyle);
     ctx.SchemeBackground = ColorOf(colors, SlotBackground);
     ctx.SchemeText = ColorOf(colors, SlotText);
     ctx.Base = base;
@@ -90,39 +88,38 @@ void TOutputPipeline::PrepareView(IOutputView& view) {
 void TOutputPipeline::ShowLine(const std::string& window, const std::string& text) {
     if (ShowLineTap)
         ShowLineTap(window, text);
-    auto& windows = m_client.Windows();
-    auto& s = m_client.Settings();
+    auto& windows = m_windows;
+    const auto& s = m_settings;
     if (windows.Count() == 0)
         return;
     TBusyGuard busy(OutputBusy);
-    std::string T = text;
-    const std::string& W = window;
-    const bool channelName = StartsWithChannelChar(W);
+    std::string line = text;
+    const bool channelName = StartsWithChannelChar(window);
 
-    int index = windows.Find(W);
+    int index = windows.Find(window);
     if (index >= 0)
         LineTargetIndex = index;
 
     // A private line while private messages are disabled leaves no trace at all.
-    if (!SameText(W, m_client.ServerWindowName()) && !channelName && s.DisablePrivate)
+    if (!SameText(window, ServerWindowName(s)) && !channelName && s.DisablePrivate)
         return;
 
     bool inActiveWindow = false;
     IOutputView* view = index >= 0 ? windows.At(index).OutputView.get() : nullptr;
     if (index < 0) {
-        if (s.Tabbed && !W.empty() && (channelName || s.AutoPrivate)) {
-            const int created = m_client.WindowManager().CreateChatWindow(W);
+        if (s.Tabbed && !window.empty() && (channelName || s.AutoPrivate)) {
+            const int created = m_needs.CreateChatWindow(window);
             LineTargetIndex = created > 0 ? created : 0;
             view = windows.At(LineTargetIndex).OutputView.get();
             if (created > 0 && !channelName && s.AutoFocusPrivate) {
-                if (m_client.Host().InputLineText().empty()) {
+                if (m_needs.InputLineText().empty()) {
                     windows.SetActive(LineTargetIndex);
-                    m_client.ActiveWindowName = windows.At(LineTargetIndex).WindowName;
+                    m_needs.SetActiveWindowName(windows.At(LineTargetIndex).WindowName);
                 } else {
-                    m_client.PendingFocusIndex = LineTargetIndex;
+                    m_needs.SetPendingFocusIndex(LineTargetIndex);
                 }
             }
-        } else if (s.Tabbed && !W.empty()) {
+        } else if (s.Tabbed && !window.empty()) {
             view = windows.Active().OutputView.get();
             LineTargetIndex = 0;
             inActiveWindow = true;
@@ -132,205 +129,197 @@ void TOutputPipeline::ShowLine(const std::string& window, const std::string& tex
             LineTargetIndex = 0;
         }
     }
-    IOutputView& V = *view;
+    IOutputView& target = *view;
 
     if (s.TrayBlinking && !channelName && LineTargetIndex > 0)
-        m_client.Host().StartTrayBlinking();
+        m_needs.StartTrayBlinking();
 
     windows.At(LineTargetIndex).ActivityCounter = 1;
-    m_client.WindowManager().RestartActivityTimer();
+    m_needs.RestartActivityTimer();
 
-    int c = 0;
-    std::string N;
+    int color = 0;
+    std::string nick;
     if (s.Tabbed && !inActiveWindow) {
-        size_t lt = T.find('<');
-        N = lt == std::string::npos ? T : T.substr(lt + 1);
-        size_t gt = N.find('>');
+        size_t lt = line.find('<');
+        nick = lt == std::string::npos ? line : line.substr(lt + 1);
+        size_t gt = nick.find('>');
         if (gt != std::string::npos)
-            N.erase(gt);
+            nick.erase(gt);
         if (channelName) {
-            StripBracketTag(T, W);
-        } else if (SameText(N, W)) {
-            size_t blank = T.find(' ');
+            StripBracketTag(line, window);
+        } else if (SameText(nick, window)) {
+            size_t blank = line.find(' ');
             if (blank != std::string::npos && blank >= 4)
-                T.erase(4, blank - 4 + 1);
+                line.erase(4, blank - 4 + 1);
         }
     }
 
     const bool debug = DebugMode();
-    if (T.size() >= 4 && T[0] == ':' && T[3] == ':') {
+    if (line.size() >= 4 && line[0] == ':' && line[3] == ':') {
         int number = 0;
-        c = TryStrToInt(std::string_view(T).substr(1, 2), number) && IsPaletteIndex(number) ? number : 0;
-        T.erase(0, 4);
+        color =
+            TryStrToInt(std::string_view(line).substr(1, 2), number) && IsPaletteIndex(number) ? number : 0;
+        line.erase(0, 4);
     }
-    if (T.empty())
-        T = "   ";
+    if (line.empty())
+        line = "   ";
 
-    PrepareView(V);
+    PrepareView(target);
     const auto& colors = s.ActiveColors;
     const TRgb textColor = ColorOf(colors, SlotText);
-    const TRgb base = kPalette[static_cast<size_t>(c)];
+    const TRgb base = kPalette[static_cast<size_t>(color)];
     TCharFormat format;
     format.Foreground = (debug || s.ColorScheme == 0) ? textColor : base;
     format.Style = FontStyleFromText(s.FStyle);
 
     if (!debug) {
         if (s.Timestamp)
-            T = Clock.Format(s.TimeMask) + " " + T;
-        T = ParseControlCodes(T, LineAttributes);
+            line = Clock.Format(s.TimeMask) + " " + line;
+        line = ParseControlCodes(line, LineAttributes);
     }
 
-    std::string P = T;
-    std::string H = W;
-    int K = 2;
-    if (!N.empty()) {
-        const std::string tag = "<" + N + ">";
+    // The popup shows the text behind "<nick>"; its kind says whose line it is: 2 no nickname in
+    // place, 1 a nickname other than the window's (a channel line), 0 the window's own nickname.
+    std::string popupText = line;
+    std::string popupTitle = window;
+    int popupKind = 2;
+    if (!nick.empty()) {
+        const std::string tag = "<" + nick + ">";
         const size_t want = s.Timestamp ? s.TimeMask.size() + 1 : 0;
-        const size_t at = P.find(tag);
+        const size_t at = popupText.find(tag);
         if (at != std::string::npos && at == want) {
-            P = Trim(P.substr(at + tag.size()));
-            if (!SameText(N, W)) {
-                H = N + " " + W;
-                K = 1;
+            popupText = Trim(popupText.substr(at + tag.size()));
+            if (!SameText(nick, window)) {
+                popupTitle = nick + " " + window;
+                popupKind = 1;
             } else {
-                K = 0;
+                popupKind = 0;
             }
         }
     }
 
-    V.AppendLine(T, format);
+    target.AppendLine(line, format);
     if (s.ColorScheme == 2 && !debug)
-        RenderAttributes(V, LineStart, LineAttributes, RenderContext(format.Foreground));
-    ScrollToEnd(V);
+        RenderAttributes(target, LineStart, LineAttributes, RenderContext(format.Foreground));
+    ScrollToEnd(target);
 
-    const std::string X = T;
+    // A separate log holds the line as shown; the daily log tags channel lines with their name.
+    const std::string shownLine = line;
     if (windows.IsChannelWindow(LineTargetIndex)) {
         const std::string tag = "[" + windows.At(LineTargetIndex).WindowName + "] ";
-        T.insert(s.Timestamp ? TagPosition(T, s.TimeMask) : 0, tag);
+        line.insert(s.Timestamp ? TagPosition(line, s.TimeMask) : 0, tag);
     }
 
     if (s.SaveLog) {
         const bool separate = s.SeparateLogs;
-        if (s.LogServerWindow || AsciiUpper(W) != AsciiUpper(m_client.ServerWindowName()))
-            WriteLogLine(separate ? W : Clock.Today(), separate ? X : T);
+        if (s.LogServerWindow || AsciiUpper(window) != AsciiUpper(ServerWindowName(s)))
+            WriteLogLine(separate ? window : Clock.Today(), separate ? shownLine : line);
     }
 
-    if (!s.PopupNever && LineTargetIndex != 0 && PopupWanted(W))
-        m_client.Host().ShowPopup(H, P, s.Timestamp ? s.TimeMask : std::string(), K);
+    if (!s.PopupNever && LineTargetIndex != 0 && PopupWanted(window))
+        m_needs.ShowPopup(popupTitle, popupText, s.Timestamp ? s.TimeMask : std::string(), popupKind);
 }
 
 void TOutputPipeline::WriteLogLine(const std::string& name, std::string line) {
     line += "\r\n";
     if (LogTap)
         LogTap(name, line);
-    int slot = m_client.Logs().OpenLog(name + ".log");
-    if (slot >= 0)
-        m_client.Logs().WriteLog(slot, line);
+    m_needs.WriteLog(name, line);
 }
 
-bool TOutputPipeline::PopupWanted(const std::string& W) const {
-    const auto& s = m_client.Settings();
-    auto& host = m_client.Host();
-    const bool tray = host.InTray();
+bool TOutputPipeline::PopupWanted(const std::string& window) const {
+    const auto& s = m_settings;
+    const bool tray = m_needs.InTray();
     if (s.PopupAlways) {
     } else if (s.PopupTrayOnly) {
         if (!tray)
             return false;
     } else if (s.PopupNoFocus) {
-        if (host.IsForeground())
+        if (m_needs.IsForeground())
             return false;
     } else {
         return false;
     }
-    const std::string& lineWindow = m_client.Windows().At(LineTargetIndex).WindowName;
-    const bool isActive = SameText(lineWindow, m_client.ActiveWindowName);
+    const std::string& lineWindow = m_windows.At(LineTargetIndex).WindowName;
+    const bool isActive = SameText(lineWindow, m_needs.ActiveWindowName());
     if (s.PopupActive)
         return isActive;
     if (s.PopupInactive)
         return s.PopupAlways ? (tray || !isActive) : !isActive;
     if (s.PopupPrivateOnly)
-        return !StartsWithChannelChar(W);
+        return !StartsWithChannelChar(window);
     return s.PopupAll;
 }
 
-void TOutputPipeline::SendLine(IOutputView& V, const std::string& L) {
-    auto& s = m_client.Settings();
+void TOutputPipeline::SendLine(IOutputView& view, const std::string& line) {
+    const auto& s = m_settings;
     TBusyGuard busy(OutputBusy);
-    PrepareView(V);
+    PrepareView(view);
     const TRgb textColor = ColorOf(s.ActiveColors, SlotText);
     TCharFormat format;
     format.Foreground = textColor;
     format.Style = FontStyleFromText(s.FStyle);
 
     // A failed write shows and logs nothing.
-    if (!m_client.Link().WriteLine(EncodeOutgoingLine(L, s.Encoding)))
+    if (!m_needs.WriteServerLine(EncodeOutgoingLine(line, s.Encoding)))
         return;
-    if (!StartsWith(L, "PRIVMSG ") && !StartsWith(L, "NOTICE "))
+    if (!StartsWith(line, "PRIVMSG ") && !StartsWith(line, "NOTICE "))
         return;
-    std::string W, T;
-    {
-        auto& dispatcher = m_client.Dispatcher();
-        const bool wasEchoing = dispatcher.Echoing;
-        dispatcher.Echoing = true;
-        struct Restore {
-            TDispatcher& d;
-            bool v;
-            ~Restore() { d.Echoing = v; }
-        } restore{dispatcher, wasEchoing};
-        dispatcher.DispatchServerLine(":" + s.Nickname + "!" + s.Nickname + "@" + s.Email + " " + L, W, T);
-    }
-    if (T.empty())
+    // The echo: the line as the server would relay it from us, rendered by the same handlers.
+    const TShownPair echo =
+        m_needs.DispatchOwnEcho(":" + s.Nickname + "!" + s.Nickname + "@" + s.Email + " " + line);
+    std::string shown = echo.Text;
+    if (shown.empty())
         return;
-    auto& windows = m_client.Windows();
+    auto& windows = m_windows;
     if (windows.Count() > 0)
-        StripBracketTag(T, windows.Active().WindowName);
+        StripBracketTag(shown, windows.Active().WindowName);
     const bool debug = DebugMode();
     if (!debug) {
-        T.erase(0, std::min<size_t>(4, T.size()));
+        shown.erase(0, std::min<size_t>(4, shown.size()));
         if (s.Timestamp)
-            T = Clock.Format(s.TimeMask) + " " + T;
-        T = ParseControlCodes(T, LineAttributes);
+            shown = Clock.Format(s.TimeMask) + " " + shown;
+        shown = ParseControlCodes(shown, LineAttributes);
     }
     // The view may have been emptied or refilled by the dispatcher's own lines.
-    LineStart = V.Length();
-    V.AppendLine(T, format);
+    LineStart = view.Length();
+    view.AppendLine(shown, format);
     if (s.ColorScheme == 2 && !debug)
-        RenderAttributes(V, LineStart, LineAttributes, RenderContext(textColor));
-    ScrollToEnd(V);
+        RenderAttributes(view, LineStart, LineAttributes, RenderContext(textColor));
+    ScrollToEnd(view);
 
-    std::string X = T;
-    const std::string& active = m_client.ActiveWindowName;
+    std::string tagged = shown;
+    const std::string active = m_needs.ActiveWindowName();
     if (!active.empty()) {
         const std::string tag = "[" + active + "] ";
         if (s.Timestamp) {
-            size_t at = TagPosition(X, s.TimeMask);
-            if (at >= X.size() || X[at] != '[')
-                X.insert(at, tag);
-        } else if (X.empty() || X[0] != '[') {
-            X.insert(0, tag);
+            size_t at = TagPosition(tagged, s.TimeMask);
+            if (at >= tagged.size() || tagged[at] != '[')
+                tagged.insert(at, tag);
+        } else if (tagged.empty() || tagged[0] != '[') {
+            tagged.insert(0, tag);
         }
     }
     if (s.SaveLog) {
         if (s.SeparateLogs) {
             std::string name = Trim(active);
-            WriteLogLine(name.empty() ? W : name, X);
+            WriteLogLine(name.empty() ? echo.Window : name, tagged);
         } else {
-            WriteLogLine(Clock.Today(), T);
+            WriteLogLine(Clock.Today(), shown);
         }
     }
 }
 
-void TOutputPipeline::ScrollToEnd(IOutputView& V) {
-    if (!m_client.Settings().AutoScroll || ThumbDraggedUp) {
-        if (V.CaretAtEnd())
-            V.MoveCaretBack(2);
+void TOutputPipeline::ScrollToEnd(IOutputView& view) {
+    if (!m_settings.AutoScroll || ThumbDraggedUp) {
+        if (view.CaretAtEnd())
+            view.MoveCaretBack(2);
         return;
     }
-    V.MoveCaretToEnd();
-    V.ScrollToBottom();
-    auto& manager = m_client.WindowManager();
-    if (manager.CanRefocusInput())
-        manager.FocusInputLine();
+    view.MoveCaretToEnd();
+    view.ScrollToBottom();
+    if (m_needs.CanRefocusInput())
+        m_needs.RefocusInputLine();
 }
 
 void TOutputPipeline::VerticalScroll(TScrollCode code, int position) {
@@ -339,8 +328,8 @@ void TOutputPipeline::VerticalScroll(TScrollCode code, int position) {
     switch (code) {
     case TScrollCode::ThumbTrack:
         ThumbTrackPos = position;
-        if (m_client.WindowManager().CanRefocusInput() && m_client.Host().IsForeground())
-            m_client.Host().FocusInputLine();
+        if (m_needs.CanRefocusInput() && m_needs.IsForeground())
+            m_needs.FocusInputLine();
         break;
     case TScrollCode::ThumbPosition:
     case TScrollCode::EndScroll:
@@ -353,18 +342,18 @@ void TOutputPipeline::VerticalScroll(TScrollCode code, int position) {
 }
 
 void TOutputPipeline::SetWordWrap(bool on) {
-    m_client.Settings().Wordwrap = on;
-    for (int i = 0; i < m_client.Windows().Count(); ++i)
-        m_client.Windows().At(i).OutputView->SetWordWrap(on);
+    m_settings.Wordwrap = on;
+    for (int i = 0; i < m_windows.Count(); ++i)
+        m_windows.At(i).OutputView->SetWordWrap(on);
 }
 
 void TOutputPipeline::SetAutoScroll(bool on) {
-    m_client.Settings().AutoScroll = on;
-    if (on && m_client.Windows().Count() > 0)
-        ScrollToEnd(*m_client.Windows().Active().OutputView);
+    m_settings.AutoScroll = on;
+    if (on && m_windows.Count() > 0)
+        ScrollToEnd(*m_windows.Active().OutputView);
 }
 
 void TOutputPipeline::ClearScreen() {
-    if (m_client.Windows().Count() > 0)
-        m_client.Windows().Active().OutputView->Clear();
+    if (m_windows.Count() > 0)
+        m_windows.Active().OutputView->Clear();
 }

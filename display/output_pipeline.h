@@ -2,6 +2,7 @@
 // The one road of a (window name, text) pair into a tab, and of a protocol line to the server with
 // the echo of the user's own messages.
 #include "display/control_codes.h"
+#include "display/display_needs.h"
 #include "display/output_view.h"
 #include "display/time_mask.h"
 
@@ -9,20 +10,23 @@
 #include <functional>
 #include <string>
 
-class TClient;
+class TChatWindows;
 struct TRenderContext;
+struct TSettings;
 
 // Views emptied as a whole once they hold more than this, well below kViewTextLimit.
 inline constexpr int kViewClearThreshold = 0x100000;
 
 class TOutputPipeline {
 public:
-    explicit TOutputPipeline(TClient& client);
+    TOutputPipeline(IOutputNeeds& needs, TSettings& settings, TChatWindows& windows);
     ~TOutputPipeline();
     TOutputPipeline(const TOutputPipeline&) = delete;
     TOutputPipeline& operator=(const TOutputPipeline&) = delete;
 
     void ShowLine(const std::string& window, const std::string& text);
+    // Writes a protocol line to the server; the user's own PRIVMSG or NOTICE is then shown in the
+    // view and logged as the server-line handlers render its echo.
     void SendLine(IOutputView& view, const std::string& line);
 
     // Keeps the newest line in sight unless auto-scroll is off or the user holds the thumb up.
@@ -56,6 +60,8 @@ private:
     void WriteLogLine(const std::string& name, std::string line);
     void PrepareView(IOutputView& view);
 
-    TClient& m_client;
+    IOutputNeeds& m_needs;
+    TSettings& m_settings;
+    TChatWindows& m_windows;
     QMetaObject::Connection m_created;
 };

@@ -1,11 +1,9 @@
 #include "display/window_manager.h"
 
-#include "app/client.h"
-#include "app/host.h"
+#include "config/language.h"
+#include "config/settings.h"
 #include "display/chat_windows.h"
-#include "display/log_files.h"
 #include "display/palette.h"
-#include "protocol/server_link.h"
 
 #include <chrono>
 #include <exception>
@@ -65,12 +63,14 @@ TViewFont OutputFontOf(const TSettings& s) {
     return f;
 }
 
-TWindowManager::TWindowManager(TClient& client) : m_client(client) {
+TWindowManager::TWindowManager(IWindowNeeds& needs, TSettings& settings, TChatWindows& windows,
+                               const TLanguageTexts& language)
+    : m_needs(needs), m_settings(settings), m_windows(windows), m_language(language) {
     m_activityTimer.setInterval(400);
     connect(&m_activityTimer, &QTimer::timeout, this, &TWindowManager::UpdateActivityMarks);
     // Every view gets the settings of an output view, whoever creates its window.
-    m_client.Windows().SetWindowSetup([this](TChatWindow& w) {
-        const TSettings& s = m_client.Settings();
+    m_windows.SetWindowSetup([this](TChatWindow& w) {
+        const TSettings& s = m_settings;
         w.OutputView->SetFont(OutputFontOf(s));
         w.OutputView->SetColors(ColorOf(s.ActiveColors, SlotText), ColorOf(s.ActiveColors, SlotBackground));
         w.OutputView->SetWordWrap(s.Wordwrap);
@@ -79,7 +79,7 @@ TWindowManager::TWindowManager(TClient& client) : m_client(client) {
 }
 
 int TWindowManager::CreateChatWindow(const std::string& name) {
-    int index = m_client.Windows().Create(name);
+    int index = m_windows.Create(name);
     if (index < 0)
         return -1;
     if (CanRefocusInput())
@@ -88,7 +88,7 @@ int TWindowManager::CreateChatWindow(const std::string& name) {
 }
 
 int TWindowManager::FindChatWindow(const std::string& name, int first) const {
-    return m_client.Windows().Find(name, first);
+    return m_windows.Find(name, first);
 }
 
 void TWindowManager::OpenPrivateWindow(const std::string& nick) {
@@ -96,18 +96,18 @@ void TWindowManager::OpenPrivateWindow(const std::string& nick) {
     std::string name = skip == std::string::npos ? std::string() : nick.substr(skip);
     if (name.empty())
         return;
-    auto& w = m_client.Windows();
+    auto& w = m_windows;
     int i = FindChatWindow(name, 1);
     if (i < 0)
         i = CreateChatWindow(name);
     if (i < 0)
         return;
     w.SetActive(i);
-    m_client.ActiveWindowName = name;
+    m_needs.SetActiveWindowName(name);
 }
 
 void TWindowManager::Close1Click() {
-    auto& w = m_client.Windows();
+    auto& w = m_windows;
     int i = w.ActiveIndex();
     if (i <= 0 || i >= w.Count() || w.At(i).WindowName.empty())
         return;
@@ -118,24 +118,24 @@ void TWindowManager::Close1Click() {
     DestroyChatWindow(i);
     if (i == w.Count())
         w.SetActive(i - 1);
-    m_client.ActiveWindowName = w.Active().WindowName;
+    m_needs.SetActiveWindowName(w.Active().WindowName);
     // Without a connection the write fails; the window stays closed and nothing is shown.
     if (channel)
-        m_client.Link().WriteLine("PART " + name);
+        m_needs.WriteServerLine("PART " + name);
 }
 
 void TWindowManager::DestroyChatWindow(int index) {
-    auto& w = m_client.Windows();
+    auto& w = m_windows;
     // The server window lives until exit.
     if (index < 1 || index >= w.Count())
         return;
-    m_client.Logs().CloseLog(w.At(index).WindowName + ".log");
+    m_needs.CloseLog(w.At(index).WindowName + ".log");
     // A pending focus follows its tab, and is dropped with it.
-    int& pending = m_client.PendingFocusIndex;
+    const int pending = m_needs.PendingFocusIndex();
     if (pending == index)
-        pending = 0;
+        m_needs.SetPendingFocusIndex(0);
     else if (pending > index)
-        --pending;
+        m_needs.SetPendingFocusIndex(pending - 1);
     w.Destroy(index);
 }
 
@@ -144,7 +144,7 @@ void TWindowManager::ReleaseUserListData(TUserList& list) {
 }
 
 void TWindowManager::DestroyOtherWindows() {
-    auto& w = m_client.Windows();
+    auto& w = m_windows;
     for (int n = w.Count() - 1; n > 0; --n) {
         if (w.At(1).UserList)
             ReleaseUserListData(*w.At(1).UserList);
@@ -153,7 +153,7 @@ void TWindowManager::DestroyOtherWindows() {
 }
 
 void TWindowManager::SelectNextWindow() {
-    auto& w = m_client.Windows();
+    auto& w = m_windows;
     if (w.Count() == 0)
         return;
     w.SetActive((w.ActiveIndex() + 1) % w.Count());
@@ -161,7 +161,7 @@ void TWindowManager::SelectNextWindow() {
 }
 
 void TWindowManager::SelectPreviousWindow() {
-    auto& w = m_client.Windows();
+    auto& w = m_windows;
     if (w.Count() == 0)
         return;
     w.SetActive((w.ActiveIndex() + w.Count() - 1) % w.Count());
@@ -169,7 +169,7 @@ void TWindowManager::SelectPreviousWindow() {
 }
 
 void TWindowManager::SelectTab(int index) {
-    auto& w = m_client.Windows();
+    auto& w = m_windows;
     if (index < 0 || index >= w.Count())
         return;
     w.SetActive(index);
@@ -177,11 +177,11 @@ void TWindowManager::SelectTab(int index) {
 }
 
 void TWindowManager::PageControl1Change() {
-    auto& w = m_client.Windows();
+    auto& w = m_windows;
     int i = w.ActiveIndex();
     if (i > 0 && i < w.Count()) {
         w.SetTabImage(i, 2);
-        m_client.ActiveWindowName = w.At(i).WindowName;
+        m_needs.SetActiveWindowName(w.At(i).WindowName);
     }
     if (CanRefocusInput())
         FocusInputLine();
@@ -193,12 +193,13 @@ void TWindowManager::RestartActivityTimer() {
 }
 
 void TWindowManager::UpdateActivityMarks() {
-    if (m_client.SelectingSince != -1 && MonotonicMs() - m_client.SelectingSince > 1000) {
-        m_client.SelectingSince = -1;
+    const qint64 selectingSince = m_needs.SelectingSince();
+    if (selectingSince != -1 && MonotonicMs() - selectingSince > 1000) {
+        m_needs.SetSelectingSince(-1);
         if (CanRefocusInput())
             FocusInputLine();
     }
-    auto& w = m_client.Windows();
+    auto& w = m_windows;
     int active = w.ActiveIndex();
     for (int i = 0; i < w.Count(); ++i) {
         TChatWindow& win = w.At(i);
@@ -220,30 +221,29 @@ void TWindowManager::UpdateActivityMarks() {
 }
 
 void TWindowManager::FocusInputLine() {
-    if (!m_client.Settings().GiveFocus)
+    if (!m_settings.GiveFocus)
         return;
     try {
-        if (m_client.Host().IsForeground())
-            m_client.Host().FocusInputLine();
+        if (m_needs.IsForeground())
+            m_needs.FocusInputLine();
     } catch (const std::exception&) {
         // A focus change that fails changes nothing.
     }
 }
 
 bool TWindowManager::CanRefocusInput() const {
-    IHost& host = m_client.Host();
-    return m_client.SelectingSince == -1 && !host.FindDialogShowing() && !host.SendWindowExists();
+    return m_needs.SelectingSince() == -1 && !m_needs.FindDialogShowing() && !m_needs.SendWindowExists();
 }
 
 bool TWindowManager::MultipageMode() const {
-    return m_client.Settings().Tabbed;
+    return m_settings.Tabbed;
 }
 
 void TWindowManager::Pause1Click() {
-    std::string question = m_client.Text("Main", 51, "Are you sure to change window mode?");
-    if (m_client.Host().Ask("Quorvel", question, TQuestionKind::YesNo) != TAnswer::Yes)
+    std::string question = m_language.Text("Main", 51, "Are you sure to change window mode?");
+    if (!m_needs.AskYesNo("Quorvel", question))
         return;
-    TSettings& s = m_client.Settings();
+    TSettings& s = m_settings;
     s.Tabbed = !s.Tabbed;
     // Single-window mode: the channels stay joined, their lines now go to the server window.
     if (!s.Tabbed)
@@ -252,18 +252,17 @@ void TWindowManager::Pause1Click() {
 }
 
 bool TWindowManager::TabMouseDown(int index, bool ctrl, bool shift) {
-    auto& w = m_client.Windows();
+    auto& w = m_windows;
     if (w.Count() > 0) {
         const std::string& name = w.Active().WindowName;
         if (ctrl) {
-            m_client.ActiveWindowName = name;
+            m_needs.SetActiveWindowName(name);
         } else if (shift) {
             std::string text;
-            for (char c : m_client.Host().InputLineText())
+            for (char c : m_needs.InputLineText())
                 if (c != '\r' && c != '\n')
                     text += c;
-            m_client.Host().SetInputLineText(FormatQuoteMask(m_client.Settings().QuoteMask, name) + " " +
-                                             text);
+            m_needs.SetInputLineText(FormatQuoteMask(m_settings.QuoteMask, name) + " " + text);
             if (CanRefocusInput())
                 FocusInputLine();
         }
@@ -274,44 +273,45 @@ bool TWindowManager::TabMouseDown(int index, bool ctrl, bool shift) {
 }
 
 bool TWindowManager::TabDragOver(int index) {
-    DragToIndex = index >= 0 && index < m_client.Windows().Count() ? index : -1;
+    DragToIndex = index >= 0 && index < m_windows.Count() ? index : -1;
     return DragFromIndex >= 1 && DragToIndex >= 1 && DragToIndex != DragFromIndex;
 }
 
 void TWindowManager::TabDragDrop() {
     if (!TabDragOver(DragToIndex))
         return;
-    int& pending = m_client.PendingFocusIndex;
-    int from = DragFromIndex, to = DragToIndex;
+    // A pending focus follows its tab to the new place.
+    const int pending = m_needs.PendingFocusIndex();
+    const int from = DragFromIndex, to = DragToIndex;
     if (pending == from)
-        pending = to;
+        m_needs.SetPendingFocusIndex(to);
     else if (pending > from && pending <= to)
-        --pending;
+        m_needs.SetPendingFocusIndex(pending - 1);
     else if (pending < from && pending >= to && pending > 0)
-        ++pending;
-    m_client.Windows().Move(from, to);
+        m_needs.SetPendingFocusIndex(pending + 1);
+    m_windows.Move(from, to);
     DragFromIndex = DragToIndex = -1;
 }
 
 void TWindowManager::UsersSplitterMoved(int width) {
     if (width >= 0)
-        m_client.Settings().UsersWidth = width;
+        m_settings.UsersWidth = width;
 }
 
 void TWindowManager::ApplyPendingFocus() {
-    int& pending = m_client.PendingFocusIndex;
-    if (pending <= 0 || !m_client.Host().InputLineText().empty())
+    const int pending = m_needs.PendingFocusIndex();
+    if (pending <= 0 || !m_needs.InputLineText().empty())
         return;
-    auto& w = m_client.Windows();
-    int i = pending;
-    pending = 0;
+    auto& w = m_windows;
+    const int i = pending;
+    m_needs.SetPendingFocusIndex(0);
     if (i >= w.Count())
         return;
     w.SetActive(i);
-    m_client.ActiveWindowName = w.At(i).WindowName;
+    m_needs.SetActiveWindowName(w.At(i).WindowName);
 }
 
 void TWindowManager::RenameServerWindow() {
-    if (m_client.Windows().Count() > 0)
-        m_client.Windows().SetCaption(0, m_client.ServerWindowName());
+    if (m_windows.Count() > 0)
+        m_windows.SetCaption(0, ServerWindowName(m_settings));
 }

@@ -2,13 +2,15 @@
 // The operations on the tabs: creating, finding, activating, closing and reordering chat windows,
 // the activity blinking, the input-line focus rule and the multipage mode. The model is
 // TChatWindows; this object applies the client's rules to it. The tab widget calls in here.
+#include "display/display_needs.h"
 #include "display/output_view.h"
 
 #include <QObject>
 #include <QTimer>
 #include <string>
 
-class TClient;
+class TChatWindows;
+class TLanguageTexts;
 class TUserList;
 struct TSettings;
 
@@ -23,7 +25,8 @@ TViewFont OutputFontOf(const TSettings& s);
 class TWindowManager : public QObject {
     Q_OBJECT
 public:
-    explicit TWindowManager(TClient& client);
+    TWindowManager(IWindowNeeds& needs, TSettings& settings, TChatWindows& windows,
+                   const TLanguageTexts& language);
 
     // Appends a tab with its view set up from the settings; returns its index, -1 for an empty
     // name. The new tab is not activated.
@@ -76,6 +79,9 @@ signals:
     void MultipageModeChanged(bool on);
 
 private:
-    TClient& m_client;
+    IWindowNeeds& m_needs;
+    TSettings& m_settings;
+    TChatWindows& m_windows;
+    const TLanguageTexts& m_language;
     QTimer m_activityTimer;
 };
