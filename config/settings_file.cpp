@@ -252,7 +252,7 @@ int HexDigit(char c) {
 } // namespace
 
 QString DefaultSettingsFilePath() {
-    return HomeDirectory() + "/quorvel.ini";
+    return SettingsDirectory() + "/quorvel.ini";
 }
 
 QString ChooseSettingsFilePath(const QStringList& args) {
@@ -268,7 +268,7 @@ QString ChooseSettingsFilePath(const QStringList& args) {
     if (dot >= 0)
         base.chop(name.size() - dot);
     // A bare name is looked for where it will be used, in the home directory.
-    QString candidate = hasDirectory ? base + ".ini" : HomeDirectory() + "/" + base + ".ini";
+    QString candidate = hasDirectory ? base + ".ini" : SettingsDirectory() + "/" + base + ".ini";
     if (!QFileInfo(candidate).isFile())
         return DefaultSettingsFilePath();
     return QFileInfo(candidate).absoluteFilePath();

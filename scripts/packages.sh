@@ -3,7 +3,7 @@ BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qtkeychain-qt6-dev
   libxss-dev libx11-dev libssl-dev libgtest-dev libgmock-dev"
 RUN_PACKAGES="qt6-qpa-plugins libqt6svg6 fonts-dejavu-core"
 TEST_PACKAGES="clang clang-format-14 openssl ngircd microsocks irssi tmux xvfb xauth xdotool imagemagick
-  gnome-keyring dbus dbus-x11 sox trayer desktop-file-utils"
+  gnome-keyring dbus dbus-x11 sox trayer desktop-file-utils openbox"
 
 # Installs what is missing; as another user without the packages, names them and stops.
 ensure_packages() {

@@ -5,6 +5,7 @@
 #include "app/single_instance.h"
 #include "app/ui/about_box.h"
 #include "app/ui/install.h"
+#include "app/ui/toolbar_look.h"
 #include "config/settings_store.h"
 #include "config/ui/language_ui.h"
 #include "display/output_pipeline.h"
@@ -28,6 +29,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -70,11 +72,21 @@ TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent) {
     ApplyLoadedSettings();
 }
 
+namespace {
+// Restoring from maximised leaves the window 50 pixels narrower and lower than before, never below
+// 411 x 186, so that it is plainly not the maximised window any more.
+QSize RestoredSize(QSize before, QSize minimum) {
+    return (before - QSize(50, 50)).expandedTo(minimum.expandedTo(QSize(411, 186)));
+}
+constexpr Qt::WindowStates kNotNormal = Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
+} // namespace
+
 void TMainWindow::ApplyLoadedSettings() {
     const TSettings& s = m_client->Settings();
-    setMinimumSize(320, 200);
+    setMinimumSize(411, 186);
     move(s.Left, s.Top);
     resize(std::max(s.Width, minimumWidth()), std::max(s.Height, minimumHeight()));
+    m_normalBounds = {QRect(pos(), size())};
     if (s.Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
     m_toolBar->setVisible(s.ToolBar);
@@ -86,7 +98,7 @@ void TMainWindow::ApplyLoadedSettings() {
 
 void TMainWindow::SaveSettings() {
     TSettings& s = m_client->Settings();
-    const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
+    const QRect r = NormalBounds();
     s.Maximized = isMaximized();
     s.Left = r.x();
     s.Top = r.y();
@@ -147,9 +159,70 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void TMainWindow::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         m_shell->FirstActivation();
+        RefreshToolBarState();
+    }
+    if (event->type() == QEvent::WindowStateChange)
+        WindowStateChanged(static_cast<QWindowStateChangeEvent*>(event)->oldState());
     QMainWindow::changeEvent(event);
+}
+
+void TMainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    NoteNormalBounds();
+}
+
+void TMainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    NoteNormalBounds();
+}
+
+void TMainWindow::NoteNormalBounds() {
+    if (windowState() & kNotNormal)
+        return;
+    // The platform or the window manager may put back its own idea of the restored size after the
+    // state change; the rule's size wins (a few times, so that nobody fights forever).
+    if (m_restoreTries > 0 && size() != m_restoreSize) {
+        --m_restoreTries;
+        resize(m_restoreSize);
+        return;
+    }
+    if (size() == m_restoreSize)
+        m_restoreTries = 0;
+    const QRect now(pos(), size());
+    if (m_normalBounds.isEmpty() || m_normalBounds.back() != now)
+        m_normalBounds.append(now);
+    while (m_normalBounds.size() > 8)
+        m_normalBounds.removeFirst();
+}
+
+void TMainWindow::WindowStateChanged(Qt::WindowStates oldState) {
+    const bool wasMaximized = oldState & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    const bool maximized = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    if (maximized && !wasMaximized) {
+        // Bounds noted at the maximised size came from the maximising itself, when the window
+        // manager reported the new size first. Only then does the frame already fill the screen.
+        const QRect avail = screen() ? screen()->availableGeometry() : QRect();
+        const bool filled =
+            frameGeometry().width() >= avail.width() && frameGeometry().height() >= avail.height();
+        while (filled && m_normalBounds.size() > 1 && m_normalBounds.back().size() == size())
+            m_normalBounds.removeLast();
+        m_beforeMaximized = m_normalBounds.isEmpty() ? QRect(pos(), size()) : m_normalBounds.back();
+    } else if (wasMaximized && !(windowState() & kNotNormal) && m_beforeMaximized.isValid()) {
+        m_restoreSize = RestoredSize(m_beforeMaximized.size(), minimumSize());
+        m_restoreTries = 3;
+        m_normalBounds.append(QRect(m_beforeMaximized.topLeft(), m_restoreSize));
+        move(m_beforeMaximized.topLeft());
+        resize(m_restoreSize);
+    }
+}
+
+QRect TMainWindow::NormalBounds() const {
+    if (!(windowState() & kNotNormal) || m_normalBounds.isEmpty())
+        return QRect(pos(), size());
+    return (windowState() & Qt::WindowMaximized) && m_beforeMaximized.isValid() ? m_beforeMaximized
+                                                                                : m_normalBounds.back();
 }
 
 void TMainWindow::BuildMenus() {
@@ -277,6 +350,13 @@ void TMainWindow::SetBusyCursor(bool on) {
 void TMainWindow::SetConnectCaption(const std::string& caption) {
     if (auto* a = findChild<QAction*>("Connect1"))
         a->setText(ToQt(caption));
+    // The link names the item "Disconnect" exactly while a connection stands.
+    m_connected = caption == m_client->Text("Main", 7, "Disconnect");
+    RefreshToolBarState();
+}
+
+void TMainWindow::RefreshToolBarState() {
+    ShowToolBarState(*this, m_connected);
 }
 
 uint32_t TMainWindow::IdleMs() const {

@@ -3,7 +3,9 @@
 // the tab row, the input line, the status bar and the menus mirror the model.
 #include "app/host.h"
 
+#include <QList>
 #include <QMainWindow>
+#include <QRect>
 #include <memory>
 
 class QPlainTextEdit;
@@ -70,9 +72,18 @@ public:
     QPlainTextEdit* InputLine() const { return m_input; }
     QLabel* StatusPanel(int i) const { return m_panels[i]; }
 
+    // The bounds kept as Left/Top/Width/Height: the frame's top-left corner (what move() takes and
+    // pos() gives) and the client size (what resize() takes), of the window as it is when neither
+    // maximised nor minimised; while maximised, the bounds it had before.
+    QRect NormalBounds() const;
+    // Shows the state of the toolbar's toggles (colour mode, connection).
+    void RefreshToolBarState();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildMenus();
@@ -80,6 +91,8 @@ private:
     void InstallSubsystems();
     void ApplyLoadedSettings();
     void SaveSettings();
+    void NoteNormalBounds();
+    void WindowStateChanged(Qt::WindowStates oldState);
 
     std::unique_ptr<TClient> m_client;
     std::unique_ptr<TShell> m_shell;
@@ -95,4 +108,12 @@ private:
     QMenu* m_helpMenu = nullptr;
     QToolBar* m_toolBar = nullptr;
     QLabel* m_panels[5] = {};
+    // Recent bounds of the normal window, newest last. The window manager may report the maximised
+    // size before it reports the maximised state, so the newest entries can be the maximised ones.
+    QList<QRect> m_normalBounds;
+    QRect m_beforeMaximized;
+    // The size the restore from maximised asked for, while the platform may still undo it.
+    QSize m_restoreSize;
+    int m_restoreTries = 0;
+    bool m_connected = false;
 };

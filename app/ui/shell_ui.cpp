@@ -1,6 +1,7 @@
 #include "app/ui/about_box.h"
 #include "app/ui/install.h"
 #include "app/ui/main_window.h"
+#include "app/ui/toolbar_look.h"
 #include "config/home_dir.h"
 
 #include <QAction>
@@ -49,4 +50,7 @@ void InstallShellUi(TMainWindow& form) {
     aboutButton->setObjectName("ToolButtonAbout");
     aboutButton->setToolTip("About Quorvel");
     QObject::connect(aboutButton, &QAction::triggered, &form, [&form] { form.ShowAboutBox(); });
+
+    // The shell installs last: every toolbar button exists now.
+    DecorateToolBar(form);
 }
