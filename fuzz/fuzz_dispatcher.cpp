@@ -6,6 +6,8 @@
 #include "protocol/dispatcher.h"
 #include "protocol/server_link.h"
 
+#include <QCoreApplication>
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -27,6 +29,11 @@ public:
 };
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static QCoreApplication app(*argc, *argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)

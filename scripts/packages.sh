@@ -2,8 +2,10 @@
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qtkeychain-qt6-dev libsdl2-mixer-dev
   libxss-dev libx11-dev libssl-dev libgtest-dev libgmock-dev"
 RUN_PACKAGES="qt6-qpa-plugins libqt6svg6 fonts-dejavu-core"
-TEST_PACKAGES="clang clang-format-14 openssl ngircd microsocks irssi tmux xvfb xauth xdotool imagemagick
-  gnome-keyring dbus dbus-x11 sox trayer desktop-file-utils openbox"
+# The fuzz tree links clang's fuzzer and sanitizer runtimes (only recommended by clang, so named
+# here); llvm-14 brings llvm-symbolizer for readable sanitizer reports.
+TEST_PACKAGES="clang libclang-rt-14-dev llvm-14 clang-format-14 openssl ngircd microsocks irssi tmux
+  xvfb xauth xdotool imagemagick gnome-keyring dbus dbus-x11 sox trayer desktop-file-utils openbox"
 
 # Installs what is missing; as another user without the packages, names them and stops.
 ensure_packages() {

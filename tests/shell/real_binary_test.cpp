@@ -1,4 +1,7 @@
 // The real quorvel binary, started with a home directory of its own on the offscreen platform.
+#include "app/single_instance.h"
+#include "shell/fake_listener.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
@@ -43,8 +46,7 @@ bool WaitForInstanceSocket(const QString& home, int ms) {
     qputenv("QUORVEL_HOME", home.toUtf8());
     for (int waited = 0; waited < ms; waited += 100) {
         QLocalSocket s;
-        s.connectToServer(QStringLiteral("quorvel-%1-").arg(getuid()) +
-                          QString::number(qHash(QDir(home).absolutePath()), 16));
+        s.connectToServer(SingleInstanceSocketName());
         if (s.waitForConnected(100))
             return true;
         QThread::msleep(100);
@@ -77,6 +79,25 @@ TEST(RealBinary, SecondStartHandsOverAndEndsWithZero) {
     ASSERT_TRUE(first.Process().waitForFinished(10000)) << "SIGTERM did not close the client";
     EXPECT_EQ(first.Process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.Process().exitCode(), 0);
+}
+
+// Anyone can bind the old fixed name in the shared temp folder; an answer there must not end a start.
+TEST(RealBinary, FakeListenerAtTheOldSharedNameDoesNotEndTheStart) {
+    if (!QFile::exists(Binary()))
+        GTEST_SKIP() << "quorvel was not built";
+    QTemporaryDir home;
+    const QString old = QDir::temp().filePath(QStringLiteral("quorvel-%1-").arg(getuid()) +
+                                              QString::number(qHash(QDir(home.path()).absolutePath()), 16));
+    TFakeListener fake(old, OtherUidOrOwn());
+    ASSERT_TRUE(fake.Started());
+
+    RealClient client(home.path());
+    ASSERT_TRUE(client.Process().waitForStarted(5000));
+    ASSERT_TRUE(WaitForInstanceSocket(home.path(), 10000)) << client.Process().readAll().toStdString();
+    EXPECT_EQ(client.Process().state(), QProcess::Running);
+    EXPECT_TRUE(SingleInstanceSocketName().startsWith(SingleInstanceDirectory() + "/"));
+    client.Terminate();
+    ASSERT_TRUE(client.Process().waitForFinished(10000));
 }
 
 TEST(RealBinary, WithOneInstanceOffCopiesRunSideBySide) {
