@@ -45,4 +45,7 @@ struct TConnectionState {
     uint32_t IdleAtAway = 0;
     std::string NickBeforeAway;
     int ReconnectCountdown = 0;
+    // What the server announced in its 005 reply (ISUPPORT); the defaults hold until it does and
+    // come back at every new connection.
+    std::string CaseMapping = "rfc1459";
 };
