@@ -18,8 +18,9 @@ TClient::TClient(IHost& host)
       m_output(std::make_unique<TOutputPipeline>(*this)), m_logs(std::make_unique<TLogFiles>(*this)),
       m_dispatcher(std::make_unique<TDispatcher>(*this)), m_link(std::make_unique<TServerLink>(*this)),
       m_commands(std::make_unique<TCommandProcessor>(*this)),
-      m_transfers(std::make_unique<TTransfers>(*this)), m_sounds(std::make_unique<TSoundEvents>(*this)),
-      m_plugins(std::make_unique<TPlugins>(*this)), m_windowManager(std::make_unique<TWindowManager>(*this)),
+      m_transfers(std::make_unique<TTransfers>(m_transferWiring, m_settings, m_state, m_language)),
+      m_sounds(std::make_unique<TSoundEvents>(*this)), m_plugins(std::make_unique<TPlugins>(*this)),
+      m_windowManager(std::make_unique<TWindowManager>(*this)),
       m_popups(std::make_unique<TPopupManager>(*this)), m_windowModes(std::make_unique<TWindowModes>(*this)) {
 }
 

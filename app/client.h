@@ -2,6 +2,7 @@
 // The composition root of the logic: owns the settings, the connection state, the chat windows and
 // one object per subsystem, and lets each reach the others. The Qt main window (app/ui) owns one
 // TClient and mirrors it; tests build one over FakeHost.
+#include "app/transfer_wiring.h"
 #include "config/language.h"
 #include "config/settings.h"
 #include "display/chat_windows.h"
@@ -76,6 +77,7 @@ private:
     std::unique_ptr<TDispatcher> m_dispatcher;
     std::unique_ptr<TServerLink> m_link;
     std::unique_ptr<TCommandProcessor> m_commands;
+    TTransferWiring m_transferWiring{*this};
     std::unique_ptr<TTransfers> m_transfers;
     std::unique_ptr<TSoundEvents> m_sounds;
     std::unique_ptr<TPlugins> m_plugins;
