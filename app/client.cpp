@@ -28,7 +28,7 @@ TClient::TClient(IHost& host)
       m_link(std::make_unique<TServerLink>(*m_protocolWiring, m_settings, m_state, m_windows, m_language)),
       m_inputWiring(std::make_unique<TInputWiring>(*this)),
       m_commands(std::make_unique<TCommandProcessor>(*m_inputWiring, m_settings, m_state, m_windows)),
-      m_transfers(std::make_unique<TTransfers>(*this)),
+      m_transfers(std::make_unique<TTransfers>(m_transferWiring, m_settings, m_state, m_language)),
       m_sounds(std::make_unique<TSoundEvents>(m_notifyWiring, m_settings)),
       m_plugins(std::make_unique<TPlugins>(m_pluginsWiring, m_settings, m_state, m_windows, m_language)),
       m_windowManager(std::make_unique<TWindowManager>(*m_displayWiring, m_settings, m_windows, m_language)),

@@ -4,6 +4,7 @@
 // TClient and mirrors it; tests build one over FakeHost.
 #include "app/notify_wiring.h"
 #include "app/plugins_wiring.h"
+#include "app/transfer_wiring.h"
 #include "config/language.h"
 #include "config/settings.h"
 #include "display/chat_windows.h"
@@ -89,6 +90,7 @@ private:
     std::unique_ptr<TServerLink> m_link;
     std::unique_ptr<TInputWiring> m_inputWiring;
     std::unique_ptr<TCommandProcessor> m_commands;
+    TTransferWiring m_transferWiring{*this};
     std::unique_ptr<TTransfers> m_transfers;
     TNotifyWiring m_notifyWiring{*this};
     std::unique_ptr<TSoundEvents> m_sounds;

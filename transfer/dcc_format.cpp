@@ -1,7 +1,5 @@
 #include "transfer/dcc_format.h"
 
-#include "display/log_files.h"
-
 #include "text/text_util.h"
 
 #include <cmath>
@@ -36,11 +34,11 @@ std::string NumberToAddress(int64_t number) {
            std::to_string((v >> 8) & 255) + "." + std::to_string(v & 255);
 }
 
-std::string ShortenText(const std::string& text, int n) {
-    if (static_cast<int>(text.size()) <= n)
+std::string ShortenText(const std::string& text, int maxLength) {
+    if (static_cast<int>(text.size()) <= maxLength)
         return text;
-    int head = n / 2 - 3;
-    int tail = n / 2;
+    int head = maxLength / 2 - 3;
+    int tail = maxLength / 2;
     if (head < 0)
         head = 0;
     return text.substr(0, head) + "...." + text.substr(text.size() - tail);
@@ -48,7 +46,11 @@ std::string ShortenText(const std::string& text, int n) {
 
 // Offered names follow the same file-name rule as log names.
 std::string SanitizeOfferedName(const std::string& name) {
-    return SanitizeFileName(name);
+    std::string out = name;
+    for (char& ch : out)
+        if (!KeepsInFileName(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return out;
 }
 
 std::string OfferedFileName(const std::string& path) {
@@ -120,30 +122,30 @@ int Percent(int64_t part, int64_t whole) {
 namespace {
 
 // A plain decimal (optional '-') that fits in 64 bits.
-bool ParseDecimal(const std::string& s, int64_t& out) {
+bool ParseDecimal(const std::string& text, int64_t& out) {
     size_t i = 0;
     bool negative = false;
-    if (!s.empty() && s[0] == '-') {
+    if (!text.empty() && text[0] == '-') {
         negative = true;
         i = 1;
     }
-    if (i >= s.size() || s.size() - i > 18)
+    if (i >= text.size() || text.size() - i > 18)
         return false;
-    int64_t v = 0;
-    for (; i < s.size(); ++i) {
-        if (s[i] < '0' || s[i] > '9')
+    int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
             return false;
-        v = v * 10 + (s[i] - '0');
+        value = value * 10 + (text[i] - '0');
     }
-    out = negative ? -v : v;
+    out = negative ? -value : value;
     return true;
 }
 
-bool ParsePort(const std::string& s, int& port) {
-    int v = 0;
-    if (!TryStrToInt(s, v) || v < 1 || v > 65535)
+bool ParsePort(const std::string& text, int& port) {
+    int value = 0;
+    if (!TryStrToInt(text, value) || value < 1 || value > 65535)
         return false;
-    port = v;
+    port = value;
     return true;
 }
 

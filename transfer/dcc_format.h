@@ -10,8 +10,8 @@
 std::string AddressToNumber(const std::string& dotted);
 // 3232235525 -> "192.168.0.5"; only the low 32 bits count, so -1062731771 gives the same.
 std::string NumberToAddress(int64_t number);
-// The text itself when it fits in n characters, else its head, "....", and its tail.
-std::string ShortenText(const std::string& text, int n);
+// The text itself when it fits in maxLength characters, else its head, "....", and its tail.
+std::string ShortenText(const std::string& text, int maxLength);
 
 // Digits, bytes 0x41..0xFC and ! # $ % & ( ) - . stay, anything else becomes '_'.
 std::string SanitizeOfferedName(const std::string& name);

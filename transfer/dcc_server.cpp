@@ -118,32 +118,32 @@ void TDccServer::DropConnection() {
     m_dropDone.wait_for(lock, std::chrono::seconds(5), [&] { return m_dropHandled >= ticket || !m_running; });
 }
 
-void TDccServer::Post(TEvent e, unsigned generation) {
+void TDccServer::Post(TEvent event, unsigned generation) {
     QMetaObject::invokeMethod(
         this,
-        [this, e, generation] {
+        [this, event, generation] {
             if (generation != m_generation)
                 return;
-            std::function<void()>* f = nullptr;
-            switch (e) {
+            std::function<void()>* hook = nullptr;
+            switch (event) {
             case TEvent::Connected:
-                f = &OnConnected;
+                hook = &OnConnected;
                 break;
             case TEvent::Complete:
-                f = &OnComplete;
+                hook = &OnComplete;
                 break;
             case TEvent::Disconnected:
-                f = &OnDisconnected;
+                hook = &OnDisconnected;
                 break;
             case TEvent::FileError:
-                f = &OnFileError;
+                hook = &OnFileError;
                 break;
             case TEvent::Error:
-                f = &OnError;
+                hook = &OnError;
                 break;
             }
-            if (*f)
-                (*f)();
+            if (*hook)
+                (*hook)();
         },
         Qt::QueuedConnection);
 }

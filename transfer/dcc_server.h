@@ -52,7 +52,7 @@ public:
 private:
     enum class TEvent { Connected, Complete, Disconnected, FileError, Error };
     void Run(TSendJob job, int listenFd, int wakeFd, unsigned generation);
-    void Post(TEvent e, unsigned generation);
+    void Post(TEvent event, unsigned generation);
     void PostProgress(unsigned generation);
 
     std::atomic<int64_t>& m_bytesSent;

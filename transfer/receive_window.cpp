@@ -1,12 +1,12 @@
 #include "transfer/receive_window.h"
 
-#include "app/client.h"
-#include "app/host.h"
 #include "config/home_dir.h"
-#include "protocol/server_link.h"
+#include "config/language.h"
+#include "config/settings.h"
 #include "text/text_codec.h"
 #include "text/text_util.h"
 #include "transfer/dcc_reader.h"
+#include "transfer/transfer_needs.h"
 #include "transfer/transfers.h"
 
 #include <QCoreApplication>
@@ -16,8 +16,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-TReceiveWindow::TReceiveWindow(TClient& client, TTransfers& transfers, const TDccOfferFields& offer)
-    : m_client(client), m_transfers(transfers), m_offer(offer) {
+TReceiveWindow::TReceiveWindow(ITransferNeeds& needs, const TSettings& settings,
+                               const TLanguageTexts& language, TTransfers& transfers,
+                               const TDccOfferFields& offer)
+    : m_needs(needs), m_settings(settings), m_language(language), m_transfers(transfers), m_offer(offer) {
     m_speedTimer.setInterval(500);
     QObject::connect(&m_speedTimer, &QTimer::timeout, this, [this] { SpeedTick(); });
     m_speedTimer.start();
@@ -31,7 +33,7 @@ TReceiveWindow::~TReceiveWindow() {
 }
 
 std::string TReceiveWindow::Text(int index, const std::string& builtin) const {
-    return m_client.Text("SendReceive", index, builtin);
+    return m_language.Text("SendReceive", index, builtin);
 }
 
 bool TReceiveWindow::Begin() {
@@ -39,8 +41,7 @@ bool TReceiveWindow::Begin() {
     if (name.empty())
         return false;
     const QString qname = ToQt(name);
-    IHost& host = m_client.Host();
-    if (m_client.Settings().AutoGet) {
+    if (m_settings.AutoGet) {
         // Only ever the home directory: the name has no directory part left. Unasked, a peer must
         // not create or extend the client's own files there (an appended settings section would
         // be read at the next start).
@@ -59,7 +60,7 @@ bool TReceiveWindow::Begin() {
             return false;
         return true;
     }
-    ReceivePath = host.SaveFileDialog(qname);
+    ReceivePath = m_needs.SaveFileDialog(qname);
     if (ReceivePath.isEmpty())
         return false;
     QFileInfo info(ReceivePath);
@@ -69,16 +70,16 @@ bool TReceiveWindow::Begin() {
     if (local == 0) {
         StartReceive();
     } else if (local < m_offer.Size) {
-        TAnswer a = host.Ask("Quorvel", Text(14, "Resume transfer (YES) or overwrite file (NO)?"),
-                             TQuestionKind::YesNoCancel);
-        if (a == TAnswer::Yes)
+        const TTransferAnswer answer =
+            m_needs.AskYesNoCancel("Quorvel", Text(14, "Resume transfer (YES) or overwrite file (NO)?"));
+        if (answer == TTransferAnswer::Yes)
             RequestResume(FromQt(info.fileName()), local);
-        else if (a == TAnswer::No)
+        else if (answer == TTransferAnswer::No)
             StartReceive();
         else
             return false;
     } else {
-        if (host.Ask("Quorvel", Text(15, "Overwrite this file?"), TQuestionKind::YesNo) != TAnswer::Yes)
+        if (!m_needs.AskYesNo("Quorvel", Text(15, "Overwrite this file?")))
             return false;
         StartReceive();
     }
@@ -88,7 +89,7 @@ bool TReceiveWindow::Begin() {
 void TReceiveWindow::RequestResume(const std::string& name, int64_t localSize) {
     WaitingForAccept = true;
     RequestedPosition = localSize;
-    m_client.Link().WriteLine(ResumeLine(m_offer.Nick, name, std::to_string(m_offer.Port), localSize));
+    m_needs.SendLine(ResumeLine(m_offer.Nick, name, std::to_string(m_offer.Port), localSize));
     Changed();
 }
 
@@ -120,7 +121,7 @@ void TReceiveWindow::StartReceive() {
         return;
     }
     m_reader = std::make_unique<TDccReader>(
-        m_fd, this, [this](const QByteArray& d) { ReceiveChunk(d); }, [this] { PeerGone(); });
+        m_fd, this, [this](const QByteArray& data) { ReceiveChunk(data); }, [this] { PeerGone(); });
     m_reader->start(QThread::LowPriority);
     Changed();
 }
@@ -150,7 +151,7 @@ void TReceiveWindow::ResumeReceive(int64_t position, const std::string& nick, in
         return;
     }
     m_reader = std::make_unique<TDccReader>(
-        m_fd, this, [this](const QByteArray& d) { ReceiveChunk(d); }, [this] { PeerGone(); });
+        m_fd, this, [this](const QByteArray& data) { ReceiveChunk(data); }, [this] { PeerGone(); });
     m_reader->start(QThread::LowPriority);
     Changed();
 }
@@ -184,7 +185,7 @@ void TReceiveWindow::ReceiveChunk(const QByteArray& data) {
         CloseAllowed = true;
         m_transfers.RepaintStatusBar();
         Changed();
-        if (m_client.Settings().AutoGet)
+        if (m_settings.AutoGet)
             Close(false); // frees this window
         return;
     }

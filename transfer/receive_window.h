@@ -14,14 +14,17 @@
 #include <memory>
 #include <string>
 
-class TClient;
+class ITransferNeeds;
+class TLanguageTexts;
 class TTransfers;
 class TDccReader;
+struct TSettings;
 
 class TReceiveWindow : public QObject {
     Q_OBJECT
 public:
-    TReceiveWindow(TClient& client, TTransfers& transfers, const TDccOfferFields& offer);
+    TReceiveWindow(ITransferNeeds& needs, const TSettings& settings, const TLanguageTexts& language,
+                   TTransfers& transfers, const TDccOfferFields& offer);
     ~TReceiveWindow() override;
 
     // Labels, as the widget shows them.
@@ -78,7 +81,9 @@ private:
     void PeerGone();
     std::string Text(int index, const std::string& builtin) const;
 
-    TClient& m_client;
+    ITransferNeeds& m_needs;
+    const TSettings& m_settings;
+    const TLanguageTexts& m_language;
     TTransfers& m_transfers;
     TDccOfferFields m_offer;
     int m_fd = -1;

@@ -1,10 +1,11 @@
 #include "transfer/send_window.h"
 
-#include "app/client.h"
-#include "protocol/server_link.h"
+#include "config/language.h"
+#include "config/settings.h"
 #include "text/text_codec.h"
 #include "text/text_util.h"
 #include "transfer/dcc_format.h"
+#include "transfer/transfer_needs.h"
 #include "transfer/transfers.h"
 
 #include <QFileInfo>
@@ -15,22 +16,23 @@ namespace {
 constexpr int kPacketSizes[5] = {512, 1024, 2048, 4096, 8192};
 }
 
-TSendWindow::TSendWindow(TClient& client, TTransfers& transfers)
-    : m_client(client), m_transfers(transfers), m_server(BytesSent, transfers.TransferPercent) {
+TSendWindow::TSendWindow(ITransferNeeds& needs, TSettings& settings, const TLanguageTexts& language,
+                         TTransfers& transfers)
+    : m_needs(needs), m_settings(settings), m_language(language), m_transfers(transfers),
+      m_server(BytesSent, transfers.TransferPercent) {
     m_speedTimer.setInterval(500);
     QObject::connect(&m_speedTimer, &QTimer::timeout, this, [this] { SpeedTick(); });
 
-    const TSettings& s = client.Settings();
     File = transfers.LastSendFile;
-    Port = std::to_string(s.DefaultPort);
-    PacketIndex = std::clamp(s.PacketSize, 0, 4);
+    Port = std::to_string(settings.DefaultPort);
+    PacketIndex = std::clamp(settings.PacketSize, 0, 4);
     Interfaces = transfers.LocalAddresses ? transfers.LocalAddresses() : std::vector<std::string>{};
     if (Interfaces.size() == 1) {
         InterfaceIndex = 0;
     } else if (!Interfaces.empty()) {
         InterfaceIndex = 0;
         for (size_t i = 0; i < Interfaces.size(); ++i)
-            if (SameText(Interfaces[i], s.LastInterface)) {
+            if (SameText(Interfaces[i], settings.LastInterface)) {
                 InterfaceIndex = static_cast<int>(i);
                 break;
             }
@@ -68,7 +70,7 @@ TSendWindow::~TSendWindow() {
 }
 
 std::string TSendWindow::Text(int index, const std::string& builtin) const {
-    return m_client.Text("SendReceive", index, builtin);
+    return m_language.Text("SendReceive", index, builtin);
 }
 
 void TSendWindow::ChooseFile(const QString& path) {
@@ -90,7 +92,7 @@ void TSendWindow::SelectInterface(int index) {
     if (index < 0 || index >= static_cast<int>(Interfaces.size()))
         return;
     InterfaceIndex = index;
-    m_client.Settings().LastInterface = Interfaces[static_cast<size_t>(index)];
+    m_settings.LastInterface = Interfaces[static_cast<size_t>(index)];
 }
 
 void TSendWindow::SendClicked() {
@@ -127,16 +129,15 @@ void TSendWindow::Send() {
     ControlsEnabled = false;
     BlockSize = job.BlockSize;
 
-    TServerLink& link = m_client.Link();
     const std::string nick = Trim(Nick);
     if (start != 0 && m_transfers.DccReply.size() >= 4) {
-        const auto& r = m_transfers.DccReply;
-        link.WriteLine(AcceptLine(r[3], r[0], r[1], r[2]));
+        const auto& reply = m_transfers.DccReply;
+        m_needs.SendLine(AcceptLine(reply[3], reply[0], reply[1], reply[2]));
     } else {
         const std::string name = OfferedFileName(FromQt(File));
         const std::string portText = std::to_string(port);
-        link.WriteLine(OfferNoticeLine(nick, name, address, portText, size));
-        link.WriteLine(OfferLine(nick, name, AddressToNumber(address), portText, size));
+        m_needs.SendLine(OfferNoticeLine(nick, name, address, portText, size));
+        m_needs.SendLine(OfferLine(nick, name, AddressToNumber(address), portText, size));
     }
     Changed();
 }
@@ -183,9 +184,8 @@ void TSendWindow::Close(bool cancel) {
         return;
     }
     m_transfers.SendWindowHidden = false;
-    TSettings& s = m_client.Settings();
-    s.DefaultPort = StrToIntDef(Trim(Port), 1717);
-    s.PacketSize = std::clamp(PacketIndex, 0, 4);
+    m_settings.DefaultPort = StrToIntDef(Trim(Port), 1717);
+    m_settings.PacketSize = std::clamp(PacketIndex, 0, 4);
     m_transfers.LastSendFile = File;
     m_transfers.LastSendNick = Nick;
     ResetSend();

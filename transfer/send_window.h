@@ -13,13 +13,16 @@
 #include <string>
 #include <vector>
 
-class TClient;
+class ITransferNeeds;
+class TLanguageTexts;
 class TTransfers;
+struct TSettings;
 
 class TSendWindow : public QObject {
     Q_OBJECT
 public:
-    TSendWindow(TClient& client, TTransfers& transfers);
+    TSendWindow(ITransferNeeds& needs, TSettings& settings, const TLanguageTexts& language,
+                TTransfers& transfers);
     ~TSendWindow() override;
 
     // Controls, as the widget shows them.
@@ -79,7 +82,9 @@ private:
     void ShowProgress();
     std::string Text(int index, const std::string& builtin) const;
 
-    TClient& m_client;
+    ITransferNeeds& m_needs;
+    TSettings& m_settings;
+    const TLanguageTexts& m_language;
     TTransfers& m_transfers;
     TDccServer m_server;
     QTimer m_speedTimer;

@@ -1,14 +1,17 @@
 #include "transfer/transfers.h"
 
-#include "app/client.h"
-#include "app/host.h"
+#include "config/settings.h"
+#include "protocol/connection_state.h"
 #include "text/text_util.h"
 #include "transfer/dcc_format.h"
 #include "transfer/local_addresses.h"
 #include "transfer/receive_window.h"
 #include "transfer/send_window.h"
+#include "transfer/transfer_needs.h"
 
-TTransfers::TTransfers(TClient& client) : m_client(client) {
+TTransfers::TTransfers(ITransferNeeds& needs, TSettings& settings, const TConnectionState& state,
+                       const TLanguageTexts& language)
+    : m_needs(needs), m_settings(settings), m_state(state), m_language(language) {
     LocalAddresses = GetLocalAddresses;
 }
 
@@ -20,10 +23,10 @@ TTransfers::~TTransfers() {
 void TTransfers::OpenSendWindow(const std::string& menuNick, bool fromNickOrToolbar) {
     if (fromNickOrToolbar)
         RestoreTransferWindows();
-    if (DccWindowOpen() || !m_client.State().Connected)
+    if (DccWindowOpen() || !m_state.Connected)
         return;
     DccResumePosition = 0;
-    m_send = std::make_unique<TSendWindow>(m_client, *this);
+    m_send = std::make_unique<TSendWindow>(m_needs, m_settings, m_language, *this);
     m_send->Nick = fromNickOrToolbar && !menuNick.empty() ? menuNick : LastSendNick;
     if (SendViewFactory)
         SendViewFactory(*m_send);
@@ -33,14 +36,14 @@ void TTransfers::OpenSendWindow(const std::string& menuNick, bool fromNickOrTool
 
 void TTransfers::OpenReceiveWindow() {
     ++OpenReceiveCalls;
-    if (DccWindowOpen() || !m_client.State().Connected)
+    if (DccWindowOpen() || !m_state.Connected)
         return;
     auto offer = CheckOffer(DccOffer);
     if (!offer)
         return;
-    if (m_client.Settings().AlwaysOnTop)
-        m_client.Host().SwitchOffAlwaysOnTop();
-    m_receive = std::make_unique<TReceiveWindow>(m_client, *this, *offer);
+    if (m_settings.AlwaysOnTop)
+        m_needs.SwitchOffAlwaysOnTop();
+    m_receive = std::make_unique<TReceiveWindow>(m_needs, m_settings, m_language, *this, *offer);
     if (ReceiveViewFactory)
         ReceiveViewFactory(*m_receive);
     if (m_receive->OnVisible)

@@ -11,13 +11,17 @@
 #include <string>
 #include <vector>
 
-class TClient;
+class ITransferNeeds;
+struct TConnectionState;
+class TLanguageTexts;
+struct TSettings;
 class TSendWindow;
 class TReceiveWindow;
 
 class TTransfers {
 public:
-    explicit TTransfers(TClient& client);
+    TTransfers(ITransferNeeds& needs, TSettings& settings, const TConnectionState& state,
+               const TLanguageTexts& language);
     ~TTransfers();
 
     bool SendWindowExists() const { return m_send != nullptr; }
@@ -79,7 +83,10 @@ public:
     int OpenReceiveCalls = 0, AcceptResumeCalls = 0, ResumeReceiveCalls = 0;
 
 protected:
-    TClient& m_client;
+    ITransferNeeds& m_needs;
+    TSettings& m_settings;
+    const TConnectionState& m_state;
+    const TLanguageTexts& m_language;
     std::unique_ptr<TSendWindow> m_send;
     std::unique_ptr<TReceiveWindow> m_receive;
 };

@@ -140,10 +140,10 @@ void TIrcBridge::Handle(const std::string& line) {
     if (line.compare(sp + 1, 8, "PRIVMSG ") != 0 || colon == std::string::npos)
         return;
     const std::string text = line.substr(colon + 2);
-    auto fieldsAfter = [&](size_t n) {
-        auto f = SplitFields(text.substr(n));
-        f.push_back(nick);
-        return f;
+    auto fieldsAfter = [&](size_t offset) {
+        auto fields = SplitFields(text.substr(offset));
+        fields.push_back(nick);
+        return fields;
     };
     if (text.rfind("\x01"
                    "DCC SEND ",

@@ -36,7 +36,7 @@ protected:
         tr().LocalAddresses = [] { return std::vector<std::string>{"127.0.0.1"}; };
         bridge = std::make_unique<TIrcBridge>(tr());
         ASSERT_TRUE(bridge->Connect(server->Port(), "quorvel"));
-        t.client.Link().SetTestSink([this](const std::string& l) { return bridge->Write(l); });
+        t.client.Link().SetTestSink([this](const std::string& line) { return bridge->Write(line); });
         bridge->Write("JOIN #t");
         // irssi is on the server once its nick is in use there.
         ASSERT_TRUE(WaitFor(

@@ -194,7 +194,7 @@ TEST_F(SendTest, HiddenWhileRunningAndCancelClosesEvenWhenThePeerStalls) {
     ASSERT_EQ(ReadExactly(fd, 2048).size(), 2048u);
     ASSERT_TRUE(WaitFor([&] { return !w.Status.empty(); }));
     bool visible = true;
-    w.OnVisible = [&](bool v) { visible = v; };
+    w.OnVisible = [&](bool shown) { visible = shown; };
     w.Close(false);
     EXPECT_FALSE(visible);
     EXPECT_TRUE(tr().SendWindowHidden);

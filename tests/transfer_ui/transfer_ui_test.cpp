@@ -35,8 +35,8 @@ protected:
         c.State().Connected = true;
         c.Transfers().LocalAddresses = [] { return std::vector<std::string>{"10.0.0.9", "127.0.0.1"}; };
         c.Settings().LastInterface = "127.0.0.1";
-        c.Link().SetTestSink([this](const std::string& l) {
-            sent.push_back(l);
+        c.Link().SetTestSink([this](const std::string& line) {
+            sent.push_back(line);
             return true;
         });
     }
@@ -46,10 +46,10 @@ protected:
     }
     TTransfers& tr() { return form->Client().Transfers(); }
     QAction* SendAction() { return form->findChild<QAction*>("DCCSendFile1"); }
-    void DoubleClick(QWidget* w) {
-        QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &e);
+    void DoubleClick(QWidget* widget) {
+        QMouseEvent event(QEvent::MouseButtonDblClick, QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
     }
 
     QTemporaryDir home;

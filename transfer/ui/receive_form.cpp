@@ -15,7 +15,9 @@ TReceiveFileDialog::TReceiveFileDialog(TReceiveWindow& model, TClient& client, Q
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_model(&model) {
     setObjectName("Form11");
     setAttribute(Qt::WA_ShowWithoutActivating);
-    auto text = [&](int i, const char* builtin) { return ToQt(client.Text("SendReceive", i, builtin)); };
+    auto text = [&](int index, const char* builtin) {
+        return ToQt(client.Text("SendReceive", index, builtin));
+    };
     setWindowTitle(text(8, "Receive file"));
     m_senderCaption = text(9, "Sender:");
     m_fileCaption = text(2, "File:");
@@ -47,9 +49,9 @@ TReceiveFileDialog::TReceiveFileDialog(TReceiveWindow& model, TClient& client, Q
             m_model->Close(true);
     });
     model.OnChanged = [this] { Refresh(); };
-    model.OnVisible = [this](bool v) {
-        setVisible(v);
-        if (v)
+    model.OnVisible = [this](bool visible) {
+        setVisible(visible);
+        if (visible)
             raise();
     };
     model.OnClosed = [this] {
@@ -86,8 +88,8 @@ void TReceiveFileDialog::reject() {
         m_model->Close(false);
 }
 
-void TReceiveFileDialog::closeEvent(QCloseEvent* e) {
-    e->ignore();
+void TReceiveFileDialog::closeEvent(QCloseEvent* event) {
+    event->ignore();
     if (m_model)
         m_model->Close(false);
 }

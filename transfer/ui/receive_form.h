@@ -25,7 +25,7 @@ public slots:
     void reject() override; // Esc
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void Refresh();

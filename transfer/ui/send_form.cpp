@@ -18,7 +18,9 @@ TSendFileDialog::TSendFileDialog(TSendWindow& model, TClient& client, QWidget* p
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_model(&model) {
     setObjectName("Form10");
     setAttribute(Qt::WA_DeleteOnClose, false);
-    auto text = [&](int i, const char* builtin) { return ToQt(client.Text("SendReceive", i, builtin)); };
+    auto text = [&](int index, const char* builtin) {
+        return ToQt(client.Text("SendReceive", index, builtin));
+    };
     setWindowTitle(text(1, "Send File"));
 
     auto* grid = new QGridLayout(this);
@@ -66,26 +68,26 @@ TSendFileDialog::TSendFileDialog(TSendWindow& model, TClient& client, QWidget* p
     m_nick->setText(ToQt(model.Nick));
     m_port->setText(ToQt(model.Port));
     m_packet->setCurrentIndex(model.PacketIndex);
-    for (const auto& a : model.Interfaces)
-        m_interface->addItem(ToQt(a));
+    for (const auto& address : model.Interfaces)
+        m_interface->addItem(ToQt(address));
     m_interface->setCurrentIndex(model.InterfaceIndex);
 
     connect(m_browse, &QPushButton::clicked, this, [this] { BrowseClick(); });
-    connect(m_nick, &QLineEdit::textChanged, this, [this](const QString& s) {
+    connect(m_nick, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (m_model)
-            m_model->Nick = FromQt(s);
+            m_model->Nick = FromQt(text);
     });
-    connect(m_port, &QLineEdit::textChanged, this, [this](const QString& s) {
+    connect(m_port, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (m_model)
-            m_model->Port = FromQt(s);
+            m_model->Port = FromQt(text);
     });
-    connect(m_packet, &QComboBox::currentIndexChanged, this, [this](int i) {
+    connect(m_packet, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (m_model)
-            m_model->PacketIndex = i;
+            m_model->PacketIndex = index;
     });
-    connect(m_interface, &QComboBox::activated, this, [this](int i) {
+    connect(m_interface, &QComboBox::activated, this, [this](int index) {
         if (m_model)
-            m_model->SelectInterface(i);
+            m_model->SelectInterface(index);
     });
     connect(m_send, &QPushButton::clicked, this, [this] {
         if (m_model)
@@ -97,9 +99,9 @@ TSendFileDialog::TSendFileDialog(TSendWindow& model, TClient& client, QWidget* p
     });
 
     model.OnChanged = [this] { Refresh(); };
-    model.OnVisible = [this](bool v) {
-        setVisible(v);
-        if (v)
+    model.OnVisible = [this](bool visible) {
+        setVisible(visible);
+        if (visible)
             raise();
     };
     model.OnClosed = [this] {
@@ -145,8 +147,8 @@ void TSendFileDialog::reject() {
         m_model->Close(false);
 }
 
-void TSendFileDialog::closeEvent(QCloseEvent* e) {
-    e->ignore();
+void TSendFileDialog::closeEvent(QCloseEvent* event) {
+    event->ignore();
     if (m_model)
         m_model->Close(false);
 }

@@ -13,9 +13,11 @@
 void InstallTransferUi(TMainWindow& form) {
     TClient& client = form.Client();
     TTransfers& transfers = client.Transfers();
-    transfers.SendViewFactory = [&form, &client](TSendWindow& m) { new TSendFileDialog(m, client, &form); };
-    transfers.ReceiveViewFactory = [&form, &client](TReceiveWindow& m) {
-        new TReceiveFileDialog(m, client, &form);
+    transfers.SendViewFactory = [&form, &client](TSendWindow& model) {
+        new TSendFileDialog(model, client, &form);
+    };
+    transfers.ReceiveViewFactory = [&form, &client](TReceiveWindow& model) {
+        new TReceiveFileDialog(model, client, &form);
     };
 
     QAction* send = form.CommandsMenu()->addAction(QObject::tr("DCC Send File"));
