@@ -47,6 +47,18 @@ std::string NgircdPeer::Log() const {
     return ss.str();
 }
 
+namespace {
+const char* const kFfdhe2048 = "-----BEGIN DH PARAMETERS-----\n"
+                               "MIIBCAKCAQEA//////////+t+FRYortKmq/cViAnPTzx2LnFg84tNpWp4TZBFGQz\n"
+                               "+8yTnc4kmz75fS/jY2MMddj2gbICrsRhetPfHtXV/WVhJDP1H18GbtCFY2VVPe0a\n"
+                               "87VXE15/V8k1mE8McODmi3fipona8+/och3xWKE2rec1MKzKT0g6eXq8CrGCsyT7\n"
+                               "YdEIqUuyyOP7uWrat2DX9GgdT0Kj3jlN9K5W7edjcrsZCwenyO4KbXCeAvzhzffi\n"
+                               "7MA0BM0oNC9hkXL+nOmFg/+OTxIy7vKBg8P+OxtMb61zO7X8vC7CIAXFjvGDfRaD\n"
+                               "ssbzSibBsu/6iGtCOGEoXJf//////////wIBAg==\n"
+                               "-----END DH PARAMETERS-----\n";
+
+} // namespace
+
 bool NgircdPeer::Start(const NgircdOptions& options) {
     m_options = options;
     if (m_dir.empty())
@@ -82,8 +94,12 @@ bool NgircdPeer::Start(const NgircdOptions& options) {
     if (m_options.Tls) {
         if (!MakeTestCertificates(m_dir, m_options.SubjectAltName))
             return false;
+        // Without a DHFile ngircd computes fresh 2048-bit parameters at every start, which takes
+        // seconds on a busy machine; the published ffdhe2048 group (RFC 7919) serves as well.
+        WriteTextFile(m_dir + "/dh.pem", kFfdhe2048);
         conf += "[SSL]\nCertFile = " + m_dir + "/server.pem\nKeyFile = " + m_dir +
-                "/server.key\nPorts = " + std::to_string(m_options.TlsPort) + "\n";
+                "/server.key\nDHFile = " + m_dir + "/dh.pem\nPorts = " + std::to_string(m_options.TlsPort) +
+                "\n";
     }
     WriteTextFile(m_dir + "/ngircd.conf", conf);
     return Restart();
