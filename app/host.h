@@ -1,7 +1,8 @@
 #pragma once
 // What the logic needs of the main window and the desktop: the input line, focus and foreground
 // queries, modal questions, views. The Qt main window implements it; tests use FakeHost
-// (tests/support/fake_host.h), which answers questions from a script and records requests.
+// (tests/support/fake_host.h), which answers questions from a script and records requests. Every
+// call has an inert default (a question is declined), so a double overrides only what it watches.
 // Each subsystem adds the calls it needs in its own section.
 #include "display/output_view.h"
 
@@ -19,29 +20,31 @@ public:
     virtual ~IHost() = default;
 
     // --- windows and display ---
-    virtual std::unique_ptr<IOutputView> CreateOutputView() = 0;
+    virtual std::unique_ptr<IOutputView> CreateOutputView() { return nullptr; }
     // The input line (Memo2), as Windows-1251 bytes.
-    virtual std::string InputLineText() const = 0;
-    virtual void SetInputLineText(const std::string& text) = 0;
-    virtual void FocusInputLine() = 0;
+    virtual std::string InputLineText() const { return {}; }
+    virtual void SetInputLineText(const std::string& text) {}
+    virtual void FocusInputLine() {}
     // The main window is the desktop's foreground window.
-    virtual bool IsForeground() const = 0;
+    virtual bool IsForeground() const { return false; }
     // The main window sits minimised in the tray.
-    virtual bool InTray() const = 0;
+    virtual bool InTray() const { return false; }
     // Brings the main window back from the tray.
     virtual void RestoreFromTray() {}
     // Runs pending user-interface events (long channel lists, paced sends).
-    virtual void ProcessEvents() = 0;
+    virtual void ProcessEvents() {}
     virtual bool FindDialogShowing() const { return false; }
     virtual bool SendWindowExists() const { return false; }
 
     // --- questions and messages ---
-    virtual TAnswer Ask(const std::string& caption, const std::string& text, TQuestionKind kind) = 0;
+    virtual TAnswer Ask(const std::string& caption, const std::string& text, TQuestionKind kind) {
+        return kind == TQuestionKind::OkCancel ? TAnswer::Cancel : TAnswer::No;
+    }
 
     // --- notifications ---
     virtual void ShowPopup(const std::string& title, const std::string& text, const std::string& timeMask,
-                           int kind) = 0;
-    virtual void StartTrayBlinking() = 0;
+                           int kind) {}
+    virtual void StartTrayBlinking() {}
 
     // --- transfer ---
     // The save dialog of a received file, opened with fileName; the chosen path, empty when cancelled.

@@ -34,12 +34,14 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent) {
+TMainWindow::TMainWindow(QWidget* parent) : TMainFrame(parent) {
     // The icons live in the widget library, a static one: its resources need an explicit start.
     Q_INIT_RESOURCE(resources);
     setWindowTitle(kProgramTitle);
     m_client = std::make_unique<TClient>(*this);
     m_shell = std::make_unique<TShell>(*m_client);
+    m_clientRef = m_client.get();
+    m_shellRef = m_shell.get();
     m_instance = new TSingleInstance([this] { ShowFromOtherInstance(); }, this);
 
     auto* central = new QWidget(this);

@@ -2,6 +2,7 @@
 // TMainWindow: the main window. Owns the logic's composition root and implements its window host;
 // the tab row, the input line, the status bar and the menus mirror the model.
 #include "app/host.h"
+#include "app/ui/main_frame.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -18,15 +19,12 @@ class TShell;
 class TSingleInstance;
 class TSettingsStore;
 
-class TMainWindow : public QMainWindow, public IHost {
+class TMainWindow : public TMainFrame, public IHost {
     Q_OBJECT
 public:
     explicit TMainWindow(QWidget* parent = nullptr);
     ~TMainWindow() override;
 
-    TClient& Client() { return *m_client; }
-    TShell& Shell() { return *m_shell; }
-    TSingleInstance& SingleInstance() { return *m_instance; }
     TSettingsStore& SettingsStore() { return *m_store; }
 
     // The last creation steps: first activation with the automatic connect.
@@ -35,7 +33,7 @@ public:
     void ShowFromOtherInstance();
     // Closes without the exit question (SIGTERM, SIGINT).
     void CloseWithoutQuestion();
-    void ShowAboutBox();
+    void ShowAboutBox() override;
 
     // IHost
     std::unique_ptr<IOutputView> CreateOutputView() override;
@@ -59,18 +57,6 @@ public:
     void SetConnectCaption(const std::string& caption) override;
     void RepaintWindow() override { repaint(); }
     uint32_t IdleMs() const override;
-
-    // The places each subsystem's widgets and menu items go (see InstallSubsystems).
-    QMenu* FileMenu() const { return m_fileMenu; }
-    QMenu* ViewMenu() const { return m_viewMenu; }
-    QMenu* CommandsMenu() const { return m_commandsMenu; }
-    QMenu* LanguageMenu() const { return m_languageMenu; }
-    QMenu* HelpMenu() const { return m_helpMenu; }
-    QToolBar* ToolBar() const { return m_toolBar; }
-    // The area above (or below) the input line that holds the tabs.
-    QVBoxLayout* TabArea() const { return m_tabArea; }
-    QPlainTextEdit* InputLine() const { return m_input; }
-    QLabel* StatusPanel(int i) const { return m_panels[i]; }
 
     // The bounds kept as Left/Top/Width/Height: the frame's top-left corner (what move() takes and
     // pos() gives) and the client size (what resize() takes), of the window as it is when neither
@@ -97,17 +83,7 @@ private:
     std::unique_ptr<TClient> m_client;
     std::unique_ptr<TShell> m_shell;
     std::unique_ptr<TSettingsStore> m_store;
-    TSingleInstance* m_instance = nullptr;
     bool m_askOnClose = true;
-    QVBoxLayout* m_tabArea = nullptr;
-    QPlainTextEdit* m_input = nullptr;
-    QMenu* m_fileMenu = nullptr;
-    QMenu* m_viewMenu = nullptr;
-    QMenu* m_commandsMenu = nullptr;
-    QMenu* m_languageMenu = nullptr;
-    QMenu* m_helpMenu = nullptr;
-    QToolBar* m_toolBar = nullptr;
-    QLabel* m_panels[5] = {};
     // Recent bounds of the normal window, newest last. The window manager may report the maximised
     // size before it reports the maximised state, so the newest entries can be the maximised ones.
     QList<QRect> m_normalBounds;

@@ -1,5 +1,5 @@
 #include "app/ui/install.h"
-#include "app/ui/main_window.h"
+#include "app/ui/main_frame.h"
 #include "config/ui/language_ui.h"
 #include "config/ui/options_dialog.h"
 #include "display/ui/tabs_view.h"
@@ -8,7 +8,7 @@
 #include <QMenu>
 #include <QToolBar>
 
-void InstallConfigUi(TMainWindow& form) {
+void InstallConfigUi(TMainFrame& form) {
     auto* options = new QAction(QObject::tr("Options"), &form);
     options->setObjectName("Options1");
     options->setShortcut(QKeySequence(Qt::ALT | Qt::Key_O));

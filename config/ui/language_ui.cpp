@@ -1,7 +1,7 @@
 #include "config/ui/language_ui.h"
 
 #include "app/client.h"
-#include "app/ui/main_window.h"
+#include "app/ui/main_frame.h"
 #include "config/home_dir.h"
 #include "config/language_menu.h"
 #include "config/language_tables.h"
@@ -52,7 +52,7 @@ public:
     QPointer<QAction> ticked;
 };
 
-TLanguageUi& State(TMainWindow& form) {
+TLanguageUi& State(TMainFrame& form) {
     auto* ui = form.findChild<TLanguageUi*>("LanguageUi", Qt::FindDirectChildrenOnly);
     if (!ui)
         ui = new TLanguageUi(&form);
@@ -93,12 +93,12 @@ int EntryFor(const char* section, const QString& english, TLanguageElement kind)
     return 0;
 }
 
-bool Busy(TMainWindow& form) {
+bool Busy(TMainFrame& form) {
     return form.Client().State().Connected || form.Client().State().Connecting;
 }
 
 // Which (section, entry) a menu item of a table takes; section empty when none.
-std::pair<const char*, int> MenuEntry(TMainWindow& form, const std::string& table, const QString& english) {
+std::pair<const char*, int> MenuEntry(TMainFrame& form, const std::string& table, const QString& english) {
     if (table == "Main") {
         if (english == "Connect" || english == "Disconnect")
             return {"Main", Busy(form) ? 7 : 6};
@@ -119,7 +119,7 @@ std::pair<const char*, int> MenuEntry(TMainWindow& form, const std::string& tabl
     return {"", 0};
 }
 
-void ApplyToMenuAction(TMainWindow& form, QAction* a, const std::string& table) {
+void ApplyToMenuAction(TMainFrame& form, QAction* a, const std::string& table) {
     if (a->isSeparator() || a->property(kLanguageCaption).isValid())
         return;
     auto [section, index] = MenuEntry(form, table, EnglishCaption(a));
@@ -131,7 +131,7 @@ void ApplyToMenuAction(TMainWindow& form, QAction* a, const std::string& table) 
             ApplyToMenuAction(form, child, table);
 }
 
-void ApplyToToolBar(TMainWindow& form) {
+void ApplyToToolBar(TMainFrame& form) {
     if (!form.ToolBar())
         return;
     const TLanguageTexts& lang = form.Client().Language();
@@ -144,7 +144,7 @@ void ApplyToToolBar(TMainWindow& form) {
     }
 }
 
-void ApplyToStatusBar(TMainWindow& form) {
+void ApplyToStatusBar(TMainFrame& form) {
     const TLanguageTexts& lang = form.Client().Language();
     const std::pair<int, int> hints[] = {{0, 26}, {1, 11}, {2, 25}};
     for (auto [panel, k] : hints)
@@ -158,7 +158,7 @@ void ApplyToStatusBar(TMainWindow& form) {
     }
 }
 
-void ClickLanguageItem(TMainWindow& form, QAction* item) {
+void ClickLanguageItem(TMainFrame& form, QAction* item) {
     TLanguageUi& ui = State(form);
     std::string caption = FromQt(item->property(kLanguageCaption).toString());
     TLanguageTexts& lang = form.Client().Language();
@@ -206,20 +206,20 @@ void SetPlainText(QObject* element, const QString& text, TTextRole role) {
         w->setWindowTitle(text);
 }
 
-void RegisterLanguageText(TMainWindow& form, const char* section, int index, QObject* element,
+void RegisterLanguageText(TMainFrame& form, const char* section, int index, QObject* element,
                           TTextRole role) {
     State(form).texts.push_back({section, index, element, role});
 }
 
-void RegisterLanguageMenu(TMainWindow& form, QMenu* menu, const char* table) {
+void RegisterLanguageMenu(TMainFrame& form, QMenu* menu, const char* table) {
     State(form).menus.push_back({menu, table});
 }
 
-void RegisterLanguageHook(TMainWindow& form, std::function<void()> hook) {
+void RegisterLanguageHook(TMainFrame& form, std::function<void()> hook) {
     State(form).hooks.push_back(std::move(hook));
 }
 
-void ApplyLanguage(TMainWindow& form) {
+void ApplyLanguage(TMainFrame& form) {
     TLanguageUi& ui = State(form);
     for (QAction* a : form.menuBar()->actions())
         ApplyToMenuAction(form, a, "Main");
@@ -237,7 +237,7 @@ void ApplyLanguage(TMainWindow& form) {
         hook();
 }
 
-void BuildLanguageMenu(TMainWindow& form) {
+void BuildLanguageMenu(TMainFrame& form) {
     TLanguageUi& ui = State(form);
     QMenu* menu = form.LanguageMenu();
     for (QAction* a : ui.items) {
@@ -266,11 +266,11 @@ void BuildLanguageMenu(TMainWindow& form) {
     menu->menuAction()->setVisible(!ui.items.isEmpty());
 }
 
-QList<QAction*> LanguageItems(TMainWindow& form) {
+QList<QAction*> LanguageItems(TMainFrame& form) {
     return State(form).items;
 }
 
-void ChooseStartupLanguage(TMainWindow& form, bool russianSystem) {
+void ChooseStartupLanguage(TMainFrame& form, bool russianSystem) {
     TLanguageUi& ui = State(form);
     std::vector<std::string> captions;
     for (QAction* a : ui.items)
@@ -279,11 +279,11 @@ void ChooseStartupLanguage(TMainWindow& form, bool russianSystem) {
                             [&](int i) { ui.items[i]->trigger(); });
 }
 
-void ChooseStartupLanguage(TMainWindow& form) {
+void ChooseStartupLanguage(TMainFrame& form) {
     ChooseStartupLanguage(form, QLocale::system().language() == QLocale::Russian);
 }
 
-QAction* FindMenuItem(TMainWindow& form, const char* english) {
+QAction* FindMenuItem(TMainFrame& form, const char* english) {
     QString want = WithoutMnemonics(english);
     bool connectItem = want == "Connect";
     std::function<QAction*(const QList<QAction*>&)> walk = [&](const QList<QAction*>& actions) -> QAction* {

@@ -12,7 +12,7 @@
 class QAction;
 class QMenu;
 class QObject;
-class TMainWindow;
+class TMainFrame;
 
 enum class TTextRole { Caption, Hint };
 
@@ -22,26 +22,26 @@ void SetPlainText(QObject* element, const QString& text, TTextRole role = TTextR
 QString PlainToolTip(const QString& text);
 
 // An element whose caption (or hint) is entry `index` of `section`.
-void RegisterLanguageText(TMainWindow& form, const char* section, int index, QObject* element,
+void RegisterLanguageText(TMainFrame& form, const char* section, int index, QObject* element,
                           TTextRole role = TTextRole::Caption);
 // A menu outside the menu bar whose items are found by their English captions in a table:
 // "Main" (tray menu), "NamePopup", "ChannelPopup" or "TabPopup" (the tab menu: its own Hints
 // entries, then the NamePopup ones).
-void RegisterLanguageMenu(TMainWindow& form, QMenu* menu, const char* table);
+void RegisterLanguageMenu(TMainFrame& form, QMenu* menu, const char* table);
 // Code that sets state-dependent texts; run at every ApplyLanguage.
-void RegisterLanguageHook(TMainWindow& form, std::function<void()> hook);
+void RegisterLanguageHook(TMainFrame& form, std::function<void()> hook);
 
 // Sets the main window's captions and hints from the loaded language file; an element whose entry
 // the file lacks keeps its text.
-void ApplyLanguage(TMainWindow& form);
+void ApplyLanguage(TMainFrame& form);
 
 // Fills the Language menu from the *.lng files of the home directory (hidden when there are none).
-void BuildLanguageMenu(TMainWindow& form);
+void BuildLanguageMenu(TMainFrame& form);
 // Clicks the item that the Language setting (or the system's language) chooses.
-void ChooseStartupLanguage(TMainWindow& form);
-void ChooseStartupLanguage(TMainWindow& form, bool russianSystem);
+void ChooseStartupLanguage(TMainFrame& form);
+void ChooseStartupLanguage(TMainFrame& form, bool russianSystem);
 // The items of the Language menu, in menu order.
-QList<QAction*> LanguageItems(TMainWindow& form);
+QList<QAction*> LanguageItems(TMainFrame& form);
 
 // The action of a menu-bar item by its English caption ("Enable Sound", "Connect"), or nullptr.
-QAction* FindMenuItem(TMainWindow& form, const char* english);
+QAction* FindMenuItem(TMainFrame& form, const char* english);

@@ -4,7 +4,7 @@
 #include "app/client.h"
 #include "app/shell.h"
 #include "app/single_instance.h"
-#include "app/ui/main_window.h"
+#include "app/ui/main_frame.h"
 #include "config/generate_name.h"
 #include "config/options_platform.h"
 #include "config/options_rules.h"
@@ -79,7 +79,7 @@ QString PreviewText() {
 // What OK needs from the main window and the desktop.
 class TDialogEffects : public IOptionsEffects {
 public:
-    explicit TDialogEffects(TMainWindow& form) : m_form(form) {}
+    explicit TDialogEffects(TMainFrame& form) : m_form(form) {}
     void ConnectCommand() override {
         if (m_form.Shell().Connect)
             m_form.Shell().Connect();
@@ -124,7 +124,7 @@ public:
     }
 
 private:
-    TMainWindow& m_form;
+    TMainFrame& m_form;
 };
 
 QStringList ListTexts(const QListWidget* list) {
@@ -163,7 +163,7 @@ QString MemoText(const std::vector<std::string>& lines) {
 
 } // namespace
 
-TOptionsDialog::TOptionsDialog(TMainWindow& form, TOptionsPage page, QWidget* parent)
+TOptionsDialog::TOptionsDialog(TMainFrame& form, TOptionsPage page, QWidget* parent)
     : QDialog(parent ? parent : &form), m_form(form), m_client(form.Client()),
       m_apply(m_client.OptionsNeeds(), m_client.Settings(), m_client.State(), m_client.Language()) {
     setObjectName("Form12");
@@ -584,7 +584,7 @@ void TOptionsDialog::reject() {
     QDialog::done(QDialog::Rejected);
 }
 
-TOptionsPage NextOptionsPage(TMainWindow& form) {
+TOptionsPage NextOptionsPage(TMainFrame& form) {
     QVariant last = form.property(kLastPageProperty);
     int page = last.isValid() ? last.toInt() : 0;
     if (page < 0 || page > static_cast<int>(TOptionsPage::Security) ||
@@ -593,11 +593,11 @@ TOptionsPage NextOptionsPage(TMainWindow& form) {
     return static_cast<TOptionsPage>(page);
 }
 
-void OpenOptionsDialog(TMainWindow& form) {
+void OpenOptionsDialog(TMainFrame& form) {
     OpenOptionsDialog(form, NextOptionsPage(form));
 }
 
-void OpenOptionsDialog(TMainWindow& form, TOptionsPage page) {
+void OpenOptionsDialog(TMainFrame& form, TOptionsPage page) {
     TOptionsDialog dialog(form, page, &form);
     dialog.exec();
 }

@@ -25,12 +25,12 @@ class QTabWidget;
 class QTextEdit;
 class QToolButton;
 class TClient;
-class TMainWindow;
+class TMainFrame;
 
 class TOptionsDialog : public QDialog {
     Q_OBJECT
 public:
-    TOptionsDialog(TMainWindow& form, TOptionsPage page, QWidget* parent = nullptr);
+    TOptionsDialog(TMainFrame& form, TOptionsPage page, QWidget* parent = nullptr);
     ~TOptionsDialog() override;
 
     // OK and Cancel (also reached through the buttons, Enter and Esc).
@@ -112,7 +112,7 @@ private:
     const TColorIdx& PreviewScheme() const;
     void SetGroupCaption();
 
-    TMainWindow& m_form;
+    TMainFrame& m_form;
     TClient& m_client;
     TOptionsApply m_apply;
     TOptionsEdit m_edit; // what was filled at opening, and the colour editor's copy
@@ -149,7 +149,7 @@ private:
 };
 
 // Opens the dialog modally on the last page shown (never "Colors"), or on `page`.
-void OpenOptionsDialog(TMainWindow& form);
-void OpenOptionsDialog(TMainWindow& form, TOptionsPage page);
+void OpenOptionsDialog(TMainFrame& form);
+void OpenOptionsDialog(TMainFrame& form, TOptionsPage page);
 // The page the next opening shows.
-TOptionsPage NextOptionsPage(TMainWindow& form);
+TOptionsPage NextOptionsPage(TMainFrame& form);

@@ -5,7 +5,7 @@
 #include "app/client.h"
 #include "app/shell.h"
 #include "app/single_instance.h"
-#include "app/ui/main_window.h"
+#include "app/ui/main_frame.h"
 #include "config/generate_name.h"
 #include "config/options_platform.h"
 #include "config/options_rules.h"

@@ -1,5 +1,5 @@
 #include "app/ui/install.h"
-#include "app/ui/main_window.h"
+#include "app/ui/main_frame.h"
 #include "display/ui/find_dialog.h"
 #include "display/ui/output_menus.h"
 #include "display/ui/tabs_view.h"
@@ -7,7 +7,7 @@
 
 #include <QVBoxLayout>
 
-void InstallDisplayUi(TMainWindow& form) {
+void InstallDisplayUi(TMainFrame& form) {
     auto* tabs = new TTabsView(form.Client(), &form);
     form.TabArea()->addWidget(tabs);
     tabs->InstallMultipageItem(form.ViewMenu());

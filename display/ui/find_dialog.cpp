@@ -1,7 +1,7 @@
 #include "display/ui/find_dialog.h"
 
 #include "app/client.h"
-#include "app/ui/main_window.h"
+#include "app/ui/main_frame.h"
 #include "display/chat_windows.h"
 #include "display/output_interaction.h"
 #include "display/ui/rich_output_view.h"
@@ -134,7 +134,7 @@ void TOutputFind::Search() {
     view->ensureCursorVisible();
 }
 
-TOutputFind* InstallFindUi(TMainWindow& form) {
+TOutputFind* InstallFindUi(TMainFrame& form) {
     TClient& client = form.Client();
     auto* find = new TOutputFind(client, &form);
     QMenu* view = form.ViewMenu();
@@ -157,7 +157,7 @@ TOutputFind* InstallFindUi(TMainWindow& form) {
     toolbar->setObjectName("Toolbar1");
     toolbar->setCheckable(true);
     toolbar->setChecked(client.Settings().ToolBar);
-    TMainWindow* f = &form;
+    TMainFrame* f = &form;
     QObject::connect(toolbar, &QAction::triggered, &form, [f, &client](bool on) {
         client.Settings().ToolBar = on;
         f->ToolBar()->setVisible(on);

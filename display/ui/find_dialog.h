@@ -10,7 +10,7 @@ class QAction;
 class QCheckBox;
 class QLineEdit;
 class TClient;
-class TMainWindow;
+class TMainFrame;
 class TRichOutputView;
 
 // Modeless, downward only: a text, "Match case", "Whole word", "Find Next" and "Cancel".
@@ -66,4 +66,4 @@ private:
 
 // Adds "Find Text" and "Find Next" to the View menu and "Find" to the toolbar, and the
 // "Toolbar" item.
-TOutputFind* InstallFindUi(TMainWindow& form);
+TOutputFind* InstallFindUi(TMainFrame& form);

@@ -1,7 +1,8 @@
 #include "display/ui/output_menus.h"
 
 #include "app/client.h"
-#include "app/ui/main_window.h"
+#include "app/host.h"
+#include "app/ui/main_frame.h"
 #include "config/ui/language_ui.h"
 #include "display/log_files.h"
 #include "display/output_interaction.h"
@@ -384,7 +385,7 @@ namespace {
 // The status bar's hint follows the panel under the mouse, counted from the window's left edge.
 class TStatusHints : public QObject {
 public:
-    TStatusHints(TMainWindow& form) : QObject(&form), m_form(form) {}
+    TStatusHints(TMainFrame& form) : QObject(&form), m_form(form) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -404,12 +405,12 @@ protected:
     }
 
 private:
-    TMainWindow& m_form;
+    TMainFrame& m_form;
 };
 
 } // namespace
 
-void InstallStatusHints(TMainWindow& form) {
+void InstallStatusHints(TMainFrame& form) {
     auto* hints = new TStatusHints(form);
     form.statusBar()->installEventFilter(hints);
     for (int i = 0; i < 5; ++i)
@@ -417,7 +418,7 @@ void InstallStatusHints(TMainWindow& form) {
             panel->installEventFilter(hints);
 }
 
-TOutputMenus* InstallOutputInteraction(TMainWindow& form, TTabsView* tabs) {
+TOutputMenus* InstallOutputInteraction(TMainFrame& form, TTabsView* tabs) {
     auto* menus = new TOutputMenus(form.Client(), tabs, &form);
     RegisterLanguageMenu(form, menus->NickMenu(), "NamePopup");
     RegisterLanguageMenu(form, menus->ChannelMenu(), "ChannelPopup");

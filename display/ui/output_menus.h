@@ -13,7 +13,7 @@ class QUrl;
 class QWidget;
 class TClient;
 struct TInputContext;
-class TMainWindow;
+class TMainFrame;
 class TRichOutputView;
 class TTabsView;
 class TUserListView;
@@ -88,6 +88,6 @@ private:
 };
 
 // Installs the menus and mouse handling on the main window.
-TOutputMenus* InstallOutputInteraction(TMainWindow& form, TTabsView* tabs);
+TOutputMenus* InstallOutputInteraction(TMainFrame& form, TTabsView* tabs);
 // Status bar hints by the panel under the mouse.
-void InstallStatusHints(TMainWindow& form);
+void InstallStatusHints(TMainFrame& form);

@@ -1,7 +1,7 @@
 #include "display/ui/view_menu.h"
 
 #include "app/client.h"
-#include "app/ui/main_window.h"
+#include "app/ui/main_frame.h"
 #include "display/output_pipeline.h"
 
 #include <QAction>
@@ -36,7 +36,7 @@ void MoveInLayout(QWidget* w, bool first) {
 
 } // namespace
 
-void ApplyInputConsolePosition(TMainWindow& form, bool bottom) {
+void ApplyInputConsolePosition(TMainFrame& form, bool bottom) {
     MoveInLayout(form.InputLine(), !bottom);
     if (auto* tabs = form.findChild<QTabBar*>("PageControl1")) {
         tabs->setShape(bottom ? QTabBar::RoundedNorth : QTabBar::RoundedSouth);
@@ -44,7 +44,7 @@ void ApplyInputConsolePosition(TMainWindow& form, bool bottom) {
     }
 }
 
-void InstallViewMenu(TMainWindow& form) {
+void InstallViewMenu(TMainFrame& form) {
     TClient& client = form.Client();
     TSettings& s = client.Settings();
     QMenu* view = form.ViewMenu();
@@ -93,7 +93,7 @@ void InstallViewMenu(TMainWindow& form) {
     QAction* bottom = AddCheckItem(console, "Bottom1", QObject::tr("Bottom"), s.Input);
     consoleGroup->addAction(top);
     consoleGroup->addAction(bottom);
-    TMainWindow* f = &form;
+    TMainFrame* f = &form;
     QObject::connect(top, &QAction::triggered, &form, [f, &s] {
         s.Input = false;
         ApplyInputConsolePosition(*f, false);

@@ -1,7 +1,7 @@
 #include "input/ui/input_line_keys.h"
 
 #include "app/client.h"
-#include "app/ui/main_window.h"
+#include "app/ui/main_frame.h"
 #include "display/palette.h"
 #include "display/window_manager.h"
 #include "input/command_processor.h"
@@ -32,7 +32,7 @@ void SetTextCaretAtEnd(QPlainTextEdit* edit, const std::string& text) {
     edit->setTextCursor(c);
 }
 
-void ApplyInputLineLook(TMainWindow& form) {
+void ApplyInputLineLook(TMainFrame& form) {
     QPlainTextEdit* edit = form.InputLine();
     const TSettings& s = form.Client().Settings();
     const TViewFont vf = OutputFontOf(s);
@@ -72,7 +72,7 @@ bool IsPasteKey(const QKeyEvent* e) {
 
 } // namespace
 
-TInputLineKeys::TInputLineKeys(TMainWindow& form) : QObject(&form), m_form(form) {
+TInputLineKeys::TInputLineKeys(TMainFrame& form) : QObject(&form), m_form(form) {
     form.InputLine()->installEventFilter(this);
     form.InputLine()->viewport()->installEventFilter(this);
 }

@@ -5,19 +5,19 @@
 #include <string>
 
 class QPlainTextEdit;
-class TMainWindow;
+class TMainFrame;
 
 // Inserts text at the caret, replacing the selection, without touching the clipboard.
 void InsertAtCaret(QPlainTextEdit* edit, const std::string& text);
 // Replaces the whole text and puts the caret at the end.
 void SetTextCaretAtEnd(QPlainTextEdit* edit, const std::string& text);
 // The input line takes the output font and the Text and background colours of the scheme.
-void ApplyInputLineLook(TMainWindow& form);
+void ApplyInputLineLook(TMainFrame& form);
 
 class TInputLineKeys : public QObject {
     Q_OBJECT
 public:
-    explicit TInputLineKeys(TMainWindow& form);
+    explicit TInputLineKeys(TMainFrame& form);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     void PasteIntoInputLine();
@@ -27,5 +27,5 @@ private:
     bool InputLineKeyDown(class QKeyEvent* e);
     void ScrollActiveView(bool up);
 
-    TMainWindow& m_form;
+    TMainFrame& m_form;
 };

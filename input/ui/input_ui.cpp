@@ -1,6 +1,6 @@
 #include "app/client.h"
 #include "app/ui/install.h"
-#include "app/ui/main_window.h"
+#include "app/ui/main_frame.h"
 #include "display/ui/tabs_view.h"
 #include "input/command_processor.h"
 #include "input/command_templates.h"
@@ -31,16 +31,16 @@ int MainEntryOfRow(int row) {
     return 49;
 }
 
-void CommandItemClick(TMainWindow& form, int row) {
+void CommandItemClick(TMainFrame& form, int row) {
     form.Client().Commands().CommandIndex = row;
     OpenCommandDialog(form.Client(), &form);
 }
 
-void ColorConsoleClick(TMainWindow& form) {
+void ColorConsoleClick(TMainFrame& form) {
     OpenColorPicker(form.Client(), &form, form.InputLine());
 }
 
-void LineColorClick(TMainWindow& form) {
+void LineColorClick(TMainFrame& form) {
     auto& commands = form.Client().Commands();
     commands.QuickEditMode = 2;
     OpenColorPicker(form.Client(), &form, form.InputLine());
@@ -52,7 +52,7 @@ void LineColorClick(TMainWindow& form) {
 // Double-click on the status bar: line colour, server, target or the hidden transfer windows.
 class TStatusBarClicks : public QObject {
 public:
-    explicit TStatusBarClicks(TMainWindow& form) : QObject(&form), m_form(form) {
+    explicit TStatusBarClicks(TMainFrame& form) : QObject(&form), m_form(form) {
         form.statusBar()->installEventFilter(this);
         for (int i = 0; i < 5; ++i)
             if (form.StatusPanel(i))
@@ -105,12 +105,12 @@ public:
     }
 
 private:
-    TMainWindow& m_form;
+    TMainFrame& m_form;
 };
 
 } // namespace
 
-void InstallInputUi(TMainWindow& form) {
+void InstallInputUi(TMainFrame& form) {
     TClient& client = form.Client();
     new TInputLineKeys(form);
     // A double-click on a channel's user list opens the private window of the entry.

@@ -2,7 +2,7 @@
 
 #include "app/client.h"
 #include "app/ui/about_box.h"
-#include "app/ui/main_window.h"
+#include "app/ui/main_frame.h"
 #include "notify/popup_manager.h"
 #include "notify/popup_menu.h"
 #include "notify/ui/popup_window.h"
@@ -58,7 +58,7 @@ QString TrayToolTip(const QString& caption) {
     return QStringLiteral("<qt>") + tip.toHtmlEscaped() + QStringLiteral("</qt>");
 }
 
-TNotifyWindow::TNotifyWindow(TMainWindow& form)
+TNotifyWindow::TNotifyWindow(TMainFrame& form)
     : QObject(&form), m_form(form), m_icon(LoadProgramIcon()), m_blank(MakeBlankIcon()) {
     setObjectName(QStringLiteral("NotifyWindow"));
     BuildTray();

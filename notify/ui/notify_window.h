@@ -8,7 +8,7 @@
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
-class TMainWindow;
+class TMainFrame;
 
 // The tray tooltip for a window caption: its first 63 characters, never read as markup (the
 // caption holds channel and nick names from the server).
@@ -17,7 +17,7 @@ QString TrayToolTip(const QString& caption);
 class TNotifyWindow : public QObject {
     Q_OBJECT
 public:
-    explicit TNotifyWindow(TMainWindow& form);
+    explicit TNotifyWindow(TMainFrame& form);
 
     QSystemTrayIcon* TrayIcon() const { return m_tray; }
     QMenu* TrayMenu() const { return m_trayMenu; }
@@ -33,7 +33,7 @@ private:
     void WireHooks();
     void BringForward();
 
-    TMainWindow& m_form;
+    TMainFrame& m_form;
     QIcon m_icon, m_blank;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;

@@ -3,7 +3,7 @@
 #include "app/client.h"
 #include "app/shell.h"
 #include "app/ui/about_box.h"
-#include "app/ui/main_window.h"
+#include "app/ui/main_frame.h"
 #include "config/ui/options_dialog.h"
 #include "notify/sound_events.h"
 
@@ -29,7 +29,7 @@ void ShowPlayButtons() {
 }
 } // namespace
 
-void InstallSoundUi(TMainWindow& form) {
+void InstallSoundUi(TMainFrame& form) {
     TClient& client = form.Client();
     TSoundEvents& sounds = client.Sounds();
     if (sounds.LoadSoundLibrary())
@@ -90,7 +90,7 @@ void InstallSoundUi(TMainWindow& form) {
     button->setEnabled(loaded);
 }
 
-void RunAboutBox(TMainWindow& form, TAboutBox& box) {
+void RunAboutBox(TMainFrame& form, TAboutBox& box) {
     TClient& client = form.Client();
     TSoundEvents& sounds = client.Sounds();
     const bool remembered = client.Settings().EnableSound;

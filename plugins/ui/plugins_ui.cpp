@@ -1,7 +1,7 @@
 #include "app/client.h"
 #include "app/shell.h"
 #include "app/ui/install.h"
-#include "app/ui/main_window.h"
+#include "app/ui/main_frame.h"
 #include "plugins/plugins.h"
 #include "text/text_codec.h"
 
@@ -47,7 +47,7 @@ void Rebuild(QMenu* commands, QAction* separator, QMenu* sub, TPlugins& plugins)
 
 } // namespace
 
-void InstallPluginsUi(TMainWindow& form) {
+void InstallPluginsUi(TMainFrame& form) {
     TClient& client = form.Client();
     TPlugins& plugins = client.Plugins();
     QMenu* commands = form.CommandsMenu();

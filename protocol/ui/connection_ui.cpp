@@ -1,7 +1,7 @@
 #include "app/client.h"
 #include "app/shell.h"
 #include "app/ui/install.h"
-#include "app/ui/main_window.h"
+#include "app/ui/main_frame.h"
 #include "protocol/away.h"
 #include "protocol/idle.h"
 #include "protocol/server_link.h"
@@ -14,7 +14,7 @@
 #include <QPointer>
 #include <QToolBar>
 
-void InstallConnectionUi(TMainWindow& form) {
+void InstallConnectionUi(TMainFrame& form) {
     TClient& client = form.Client();
     TServerLink& link = client.Link();
 
@@ -58,7 +58,7 @@ void InstallConnectionUi(TMainWindow& form) {
     form.Shell().CloseConnection = [&link](bool sendQuit) { link.CloseForExit(sendQuit); };
     form.Shell().StopReader = [&link] { link.StopReader(); };
 
-    QPointer<TMainWindow> guard(&form);
+    QPointer<TMainFrame> guard(&form);
     link.CountdownPainter = [guard](int number) {
         if (guard)
             PaintReconnectNumber(*guard, number);

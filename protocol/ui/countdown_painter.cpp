@@ -1,7 +1,7 @@
 #include "protocol/ui/countdown_painter.h"
 
 #include "app/client.h"
-#include "app/ui/main_window.h"
+#include "app/ui/main_frame.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -54,7 +54,7 @@ QWidget* ViewportOf(IOutputView* view) {
 
 } // namespace
 
-void PaintReconnectNumber(TMainWindow& form, int number) {
+void PaintReconnectNumber(TMainFrame& form, int number) {
     auto& windows = form.Client().Windows();
     if (number <= 0 || windows.Count() == 0) {
         delete Patch().data();

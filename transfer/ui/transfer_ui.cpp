@@ -1,6 +1,6 @@
 #include "app/client.h"
 #include "app/ui/install.h"
-#include "app/ui/main_window.h"
+#include "app/ui/main_frame.h"
 #include "transfer/transfers.h"
 #include "transfer/ui/receive_form.h"
 #include "transfer/ui/send_form.h"
@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 
-void InstallTransferUi(TMainWindow& form) {
+void InstallTransferUi(TMainFrame& form) {
     TClient& client = form.Client();
     TTransfers& transfers = client.Transfers();
     transfers.SendViewFactory = [&form, &client](TSendWindow& model) {
