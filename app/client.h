@@ -1,10 +1,8 @@
 #pragma once
 // The composition root of the logic: owns the settings, the connection state, the chat windows and
-// one object per subsystem, and lets each reach the others. The Qt main window (app/ui) owns one
-// TClient and mirrors it; tests build one over FakeHost.
-#include "app/notify_wiring.h"
-#include "app/plugins_wiring.h"
-#include "app/transfer_wiring.h"
+// one object per subsystem. No subsystem knows another: each asks its own needs interface, which
+// the wiring objects below implement by forwarding to the others. The Qt main window (app/ui) owns
+// one TClient and mirrors it; tests build one over FakeHost.
 #include "config/language.h"
 #include "config/settings.h"
 #include "display/chat_windows.h"
@@ -15,7 +13,11 @@
 #include <string>
 
 class IHost;
+class TProtocolWiring;
 class TDisplayWiring;
+class TNotifyWiring;
+class TPluginsWiring;
+class TTransferWiring;
 class TOutputPipeline;
 class TLogFiles;
 class TDispatcher;
@@ -29,7 +31,6 @@ class TPlugins;
 class TWindowManager;
 class TPopupManager;
 class TWindowModes;
-class TProtocolWiring;
 class IOptionsNeeds;
 class TConfigWiring;
 
@@ -59,12 +60,14 @@ public:
     TWindowModes& WindowModes() { return *m_windowModes; }
     IOptionsNeeds& OptionsNeeds();
 
-    // Window state shared by the Parts.
+    // Window state several subsystems share, reached through their needs interfaces.
+    // The conversation plain typed text goes to.
     std::string ActiveWindowName;
     // The nickname or channel the last context menu was opened for.
     std::string MenuNick;
-    // True only while a minimise asked for by Esc or the close button is under way.
+    // A private window to focus once the input line is empty; 0 when none.
     int PendingFocusIndex = 0;
+    // When the mouse started a selection in an output view, -1 while none is under way.
     qint64 SelectingSince = -1;
 
     // Creates the server window named after the active server entry.
@@ -81,23 +84,25 @@ private:
     TConnectionState m_state;
     TLanguageTexts m_language;
     TChatWindows m_windows;
-    std::unique_ptr<TProtocolWiring> m_protocolWiring;
 
+    // What each subsystem asks of the others; built before the subsystems, which keep references.
+    std::unique_ptr<TProtocolWiring> m_protocolWiring;
     std::unique_ptr<TDisplayWiring> m_displayWiring;
+    std::unique_ptr<TInputWiring> m_inputWiring;
+    std::unique_ptr<TTransferWiring> m_transferWiring;
+    std::unique_ptr<TNotifyWiring> m_notifyWiring;
+    std::unique_ptr<TPluginsWiring> m_pluginsWiring;
+    std::unique_ptr<TConfigWiring> m_configWiring;
+
     std::unique_ptr<TOutputPipeline> m_output;
     std::unique_ptr<TLogFiles> m_logs;
     std::unique_ptr<TDispatcher> m_dispatcher;
     std::unique_ptr<TServerLink> m_link;
-    std::unique_ptr<TInputWiring> m_inputWiring;
     std::unique_ptr<TCommandProcessor> m_commands;
-    TTransferWiring m_transferWiring{*this};
     std::unique_ptr<TTransfers> m_transfers;
-    TNotifyWiring m_notifyWiring{*this};
     std::unique_ptr<TSoundEvents> m_sounds;
-    TPluginsWiring m_pluginsWiring{*this};
     std::unique_ptr<TPlugins> m_plugins;
     std::unique_ptr<TWindowManager> m_windowManager;
     std::unique_ptr<TPopupManager> m_popups;
     std::unique_ptr<TWindowModes> m_windowModes;
-    std::unique_ptr<TConfigWiring> m_configWiring;
 };

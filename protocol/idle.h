@@ -1,7 +1,7 @@
 #pragma once
 // The idle step: runs each time the user interface's event queue has run empty. It does the
 // automatic away and return, the status bar texts, the window title and the deferred focus of a
-// private window, and gives the Parts that need a periodic turn theirs.
+// private window, and gives the subsystems that need a periodic turn theirs.
 #include "protocol/protocol_env.h"
 
 #include <functional>
