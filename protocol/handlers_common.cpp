@@ -115,7 +115,7 @@ char TopMark(const TUserItem& item, std::string_view marks) {
 
 std::string BaseNick(const TUserItem& item, std::string_view marks) {
     std::string_view base = item.Text;
-    if (!base.empty() && IsStatusMark(marks, base[0]))
+    if (base.size() > 1 && IsStatusMark(marks, base[0]))
         base.remove_prefix(1);
     return std::string(base);
 }
