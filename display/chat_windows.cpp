@@ -107,7 +107,6 @@ void TUserList::AddItems(std::vector<TUserItem> items) {
         owned.push_back(std::make_unique<TUserItem>(std::move(item)));
     std::stable_sort(owned.begin(), owned.end(), KeyLess);
     size_t old = m_items.size();
-    m_index.reserve((old + owned.size()) * 2);
     for (auto& item : owned)
         IndexItem(item.get());
     m_items.insert(m_items.end(), std::make_move_iterator(owned.begin()),
@@ -121,17 +120,28 @@ void TUserList::AddItems(std::vector<TUserItem> items) {
 int TUserList::SetText(int index, const std::string& text) {
     if (index < 0 || index >= Count())
         return -1;
-    auto owned = std::move(m_items[static_cast<size_t>(index)]);
-    m_items.erase(m_items.begin() + index);
-    UnindexItem(owned.get());
-    owned->Text = text;
-    owned->Key = UpperCase(text);
-    IndexItem(owned.get());
-    auto it = std::upper_bound(m_items.begin(), m_items.end(), owned, KeyLess);
-    it = m_items.insert(it, std::move(owned));
+    auto from = m_items.begin() + index;
+    TUserItem* item = from->get();
+    UnindexItem(item);
+    item->Text = text;
+    item->Key = UpperCase(text);
+    IndexItem(item);
+    // Only the items between the old and the new place shift, by one.
+    auto greater = [](const std::string& key, const std::unique_ptr<TUserItem>& a) { return key < a->Key; };
+    int at = index;
+    if (from != m_items.begin() && item->Key < (from - 1)->get()->Key) {
+        auto to = std::upper_bound(m_items.begin(), from, item->Key, greater);
+        std::rotate(to, from, from + 1);
+        at = static_cast<int>(to - m_items.begin());
+    } else if (from + 1 != m_items.end() && !(item->Key < (from + 1)->get()->Key)) {
+        // Equal keys keep their order: the moved item goes after those already there.
+        auto to = std::upper_bound(from + 1, m_items.end(), item->Key, greater);
+        std::rotate(from, from + 1, to);
+        at = static_cast<int>(to - m_items.begin()) - 1;
+    }
     if (Changed)
         Changed();
-    return static_cast<int>(it - m_items.begin());
+    return at;
 }
 
 int TUserList::IndexOf(const std::string& text) const {
