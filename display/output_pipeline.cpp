@@ -255,7 +255,7 @@ bool TOutputPipeline::PopupWanted(const std::string& window) const {
     if (s.PopupInactive)
         return s.PopupAlways ? (tray || !isActive) : !isActive;
     if (s.PopupPrivateOnly)
-        return !StartsWithChannelChar(window);
+        return !m_windows.IsChannel(window);
     return s.PopupAll;
 }
 
