@@ -15,6 +15,16 @@
 void TProtocolWiring::ShowLine(const std::string& window, const std::string& text) {
     m_client.Output().ShowLine(window, text);
 }
+void TProtocolWiring::ShowLineAt(const std::string& window, const std::string& text, int64_t msecs) {
+    m_client.Output().ShowLine(window, text, msecs);
+}
+void TProtocolWiring::SetNetworkName(const std::string& name) {
+    if (m_client.Windows().Count() > 0)
+        m_client.Windows().SetLabel(0, name);
+}
+void TProtocolWiring::SetUtf8Only(bool on) {
+    m_client.Output().Utf8Only = on;
+}
 std::string TProtocolWiring::ActiveWindowName() const {
     return m_client.ActiveWindowName;
 }

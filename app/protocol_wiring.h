@@ -9,6 +9,9 @@ public:
     explicit TProtocolWiring(TClient& client) : m_client(client) {}
 
     void ShowLine(const std::string& window, const std::string& text) override;
+    void ShowLineAt(const std::string& window, const std::string& text, int64_t msecs) override;
+    void SetNetworkName(const std::string& name) override;
+    void SetUtf8Only(bool on) override;
     std::string ActiveWindowName() const override;
     void SetActiveWindowName(const std::string& name) override;
     int PendingFocusIndex() const override;

@@ -21,11 +21,52 @@ TUserModes ModesOf(const std::string& text) {
 
 } // namespace
 
+namespace {
+bool KeyLess(const std::unique_ptr<TUserItem>& a, const std::unique_ptr<TUserItem>& b) {
+    return a->Key < b->Key;
+}
+} // namespace
+
+void TUserList::IndexItem(TUserItem* item) {
+    m_index.emplace(item->Key, item);
+    if (!item->Key.empty())
+        m_index.emplace(item->Key.substr(1), item);
+}
+
+void TUserList::UnindexItem(TUserItem* item) {
+    auto drop = [this, item](const std::string& key) {
+        auto [first, last] = m_index.equal_range(key);
+        for (auto it = first; it != last; ++it)
+            if (it->second == item) {
+                m_index.erase(it);
+                return;
+            }
+    };
+    drop(item->Key);
+    if (!item->Key.empty())
+        drop(item->Key.substr(1));
+}
+
+void TUserList::Rebuild() {
+    m_index.clear();
+    m_index.reserve(m_items.size() * 2);
+    for (auto& item : m_items)
+        IndexItem(item.get());
+}
+
 int TUserList::Add(const std::string& text) {
-    auto upper = UpperCase(text);
-    auto it = std::upper_bound(m_items.begin(), m_items.end(), upper,
-                               [](const std::string& u, const TUserItem& item) { return u < item.Key; });
-    it = m_items.insert(it, TUserItem{text, ModesOf(text), upper});
+    TUserItem item;
+    item.Text = text;
+    item.Modes = ModesOf(text);
+    return Add(std::move(item));
+}
+
+int TUserList::Add(TUserItem item) {
+    item.Key = UpperCase(item.Text);
+    auto owned = std::make_unique<TUserItem>(std::move(item));
+    auto it = std::upper_bound(m_items.begin(), m_items.end(), owned, KeyLess);
+    IndexItem(owned.get());
+    it = m_items.insert(it, std::move(owned));
     if (Changed)
         Changed();
     return static_cast<int>(it - m_items.begin());
@@ -34,6 +75,7 @@ int TUserList::Add(const std::string& text) {
 void TUserList::Delete(int index) {
     if (index < 0 || index >= Count())
         return;
+    UnindexItem(m_items[static_cast<size_t>(index)].get());
     m_items.erase(m_items.begin() + index);
     if (Changed)
         Changed();
@@ -41,38 +83,118 @@ void TUserList::Delete(int index) {
 
 void TUserList::Clear() {
     m_items.clear();
+    m_index.clear();
     if (Changed)
         Changed();
 }
 
 void TUserList::SetItems(std::vector<TUserItem> items) {
-    std::stable_sort(items.begin(), items.end(),
-                     [](const TUserItem& a, const TUserItem& b) { return a.Key < b.Key; });
-    m_items = std::move(items);
+    std::vector<std::unique_ptr<TUserItem>> owned;
+    owned.reserve(items.size());
+    for (auto& item : items)
+        owned.push_back(std::make_unique<TUserItem>(std::move(item)));
+    std::stable_sort(owned.begin(), owned.end(), KeyLess);
+    m_items = std::move(owned);
+    Rebuild();
     if (Changed)
         Changed();
 }
 
 void TUserList::AddItems(std::vector<TUserItem> items) {
-    auto byKey = [](const TUserItem& a, const TUserItem& b) { return a.Key < b.Key; };
-    std::stable_sort(items.begin(), items.end(), byKey);
+    std::vector<std::unique_ptr<TUserItem>> owned;
+    owned.reserve(items.size());
+    for (auto& item : items)
+        owned.push_back(std::make_unique<TUserItem>(std::move(item)));
+    std::stable_sort(owned.begin(), owned.end(), KeyLess);
     size_t old = m_items.size();
-    m_items.insert(m_items.end(), std::make_move_iterator(items.begin()),
-                   std::make_move_iterator(items.end()));
+    for (auto& item : owned)
+        IndexItem(item.get());
+    m_items.insert(m_items.end(), std::make_move_iterator(owned.begin()),
+                   std::make_move_iterator(owned.end()));
     std::inplace_merge(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(old), m_items.end(),
-                       byKey);
+                       KeyLess);
     if (Changed)
         Changed();
 }
 
+int TUserList::SetText(int index, const std::string& text) {
+    if (index < 0 || index >= Count())
+        return -1;
+    auto from = m_items.begin() + index;
+    TUserItem* item = from->get();
+    UnindexItem(item);
+    item->Text = text;
+    item->Key = UpperCase(text);
+    IndexItem(item);
+    // Only the items between the old and the new place shift, by one.
+    auto greater = [](const std::string& key, const std::unique_ptr<TUserItem>& a) { return key < a->Key; };
+    int at = index;
+    if (from != m_items.begin() && item->Key < (from - 1)->get()->Key) {
+        auto to = std::upper_bound(m_items.begin(), from, item->Key, greater);
+        std::rotate(to, from, from + 1);
+        at = static_cast<int>(to - m_items.begin());
+    } else if (from + 1 != m_items.end() && !(item->Key < (from + 1)->get()->Key)) {
+        // Equal keys keep their order: the moved item goes after those already there.
+        auto to = std::upper_bound(from + 1, m_items.end(), item->Key, greater);
+        std::rotate(from, from + 1, to);
+        at = static_cast<int>(to - m_items.begin()) - 1;
+    }
+    if (Changed)
+        Changed();
+    return at;
+}
+
 int TUserList::IndexOf(const std::string& text) const {
-    // The list is sorted by upper-cased text, so a binary search finds the first candidate.
+    // The first of the items with this key in list order.
     auto upper = UpperCase(text);
-    auto it = std::lower_bound(m_items.begin(), m_items.end(), upper,
-                               [](const TUserItem& item, const std::string& u) { return item.Key < u; });
-    if (it != m_items.end() && it->Key == upper)
+    auto it = std::lower_bound(
+        m_items.begin(), m_items.end(), upper,
+        [](const std::unique_ptr<TUserItem>& item, const std::string& u) { return item->Key < u; });
+    if (it != m_items.end() && (*it)->Key == upper)
         return static_cast<int>(it - m_items.begin());
     return -1;
+}
+
+int TUserList::IndexOfItem(const TUserItem* item) const {
+    if (!item)
+        return -1;
+    auto it = std::lower_bound(
+        m_items.begin(), m_items.end(), item->Key,
+        [](const std::unique_ptr<TUserItem>& i, const std::string& u) { return i->Key < u; });
+    for (; it != m_items.end() && (*it)->Key == item->Key; ++it)
+        if (it->get() == item)
+            return static_cast<int>(it - m_items.begin());
+    return -1;
+}
+
+std::vector<const TUserItem*> TUserList::Candidates(const std::string& nick) const {
+    std::vector<const TUserItem*> found;
+    auto [first, last] = m_index.equal_range(UpperCase(nick));
+    for (auto it = first; it != last; ++it)
+        if (std::find(found.begin(), found.end(), it->second) == found.end())
+            found.push_back(it->second);
+    return found;
+}
+
+int TUserList::FindMember(const std::string& nick) const {
+    int best = -1;
+    for (const TUserItem* item : Candidates(nick)) {
+        int at = IndexOfItem(item);
+        if (at >= 0 && (best < 0 || at < best))
+            best = at;
+    }
+    return best;
+}
+
+std::vector<int> TUserList::FindMembers(const std::string& nick) const {
+    std::vector<int> found;
+    for (const TUserItem* item : Candidates(nick)) {
+        int at = IndexOfItem(item);
+        if (at >= 0)
+            found.push_back(at);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 TChatWindows::TChatWindows(ViewFactory factory) : m_factory(std::move(factory)) {}
@@ -92,7 +214,7 @@ int TChatWindows::Create(const std::string& name) {
     w->OutputView = m_factory();
     w->OutputView->Clear();
     int index = Count();
-    if (IsChannelName(w->WindowName) && index > 0) {
+    if (IsChannel(w->WindowName) && index > 0) {
         w->UserList = std::make_unique<TUserList>();
         TUserList* list = w->UserList.get();
         list->Changed = [this, list] {
@@ -164,6 +286,13 @@ void TChatWindows::SetCaption(int index, const std::string& name) {
     if (index < 0 || index >= Count())
         return;
     At(index).WindowName = name;
+    emit CaptionChanged(index);
+}
+
+void TChatWindows::SetLabel(int index, const std::string& label) {
+    if (index < 0 || index >= Count() || At(index).Label == label)
+        return;
+    At(index).Label = label;
     emit CaptionChanged(index);
 }
 

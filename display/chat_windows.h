@@ -8,26 +8,65 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
-// Mode prefix record of one user-list item: [0] '+', [1] '%', [2] '@', each #0 when not set.
+// The mode prefix record of one user-list item: [0] '+', [1] '%', [2] '@', each #0 when not set.
 using TUserModes = std::array<char, 3>;
 
 struct TUserItem {
-    std::string Text; // nickname with its mode prefix, if any
+    std::string Text; // nickname with its highest status mark, if any
     TUserModes Modes{0, 0, 0};
     std::string Key; // UpperCase(Text), the sort key
+    // Status marks beyond the three of Modes, as the server's PREFIX names them ("~", "&", ...).
+    std::string Marks;
+    // What the server told of the member, when it did (userhost-in-names, chghost, account-notify,
+    // extended-join, away-notify).
+    std::string Address; // "user@host"
+    std::string Account; // empty: not logged in, or not known
+    bool Away = false;
 };
 
-// The user list of a channel window, kept sorted by item text without regard to case.
+// The user list of a channel window, kept sorted by item text without regard to case (equal texts
+// in the order they came). Items live at fixed addresses behind the order, so an insertion or a
+// removal moves pointers only, and an index from each item's key and its key without the first
+// character finds a member without walking the list.
 class TUserList {
 public:
+    // Iterates the items in list order as TUserItem references.
+    class TItems {
+    public:
+        using Base = std::vector<std::unique_ptr<TUserItem>>::const_iterator;
+        struct Iterator {
+            Base It;
+            const TUserItem& operator*() const { return **It; }
+            const TUserItem* operator->() const { return It->get(); }
+            Iterator& operator++() {
+                ++It;
+                return *this;
+            }
+            bool operator!=(const Iterator& o) const { return It != o.It; }
+            bool operator==(const Iterator& o) const { return It == o.It; }
+        };
+        explicit TItems(const std::vector<std::unique_ptr<TUserItem>>& items) : m_items(items) {}
+        Iterator begin() const { return {m_items.begin()}; }
+        Iterator end() const { return {m_items.end()}; }
+        size_t size() const { return m_items.size(); }
+        const TUserItem& operator[](size_t i) const { return *m_items[i]; }
+
+    private:
+        const std::vector<std::unique_ptr<TUserItem>>& m_items;
+    };
+
     int Count() const { return static_cast<int>(m_items.size()); }
-    const TUserItem& Item(int i) const { return m_items[static_cast<size_t>(i)]; }
-    TUserItem& Item(int i) { return m_items[static_cast<size_t>(i)]; }
-    const std::vector<TUserItem>& Items() const { return m_items; }
+    const TUserItem& Item(int i) const { return *m_items[static_cast<size_t>(i)]; }
+    // For the member's marks and details; its Text and Key change through SetText only.
+    TUserItem& Item(int i) { return *m_items[static_cast<size_t>(i)]; }
+    TItems Items() const { return TItems(m_items); }
     // Inserts at the sorted position; returns the index. Modes are derived from the first char.
     int Add(const std::string& text);
+    // Inserts a prepared item (its Key is set here); returns the index.
+    int Add(TUserItem item);
     void Delete(int index);
     void Clear();
     // Replaces all items at once (Key must be UpperCase(Text)); sorts them, equal keys keeping their
@@ -35,17 +74,40 @@ public:
     void SetItems(std::vector<TUserItem> items);
     // Adds many items (Key = UpperCase(Text)) as Add would one by one, in one merge and one change.
     void AddItems(std::vector<TUserItem> items);
+    // Gives an item a new text (its marks and details stay) and moves it to its sorted place;
+    // returns its new index.
+    int SetText(int index, const std::string& text);
     // Index of the item whose text equals text (case-insensitive), or -1.
     int IndexOf(const std::string& text) const;
+    // Index of the first item in list order whose text, or whose text without its first character,
+    // equals nick (case-insensitive), or -1.
+    int FindMember(const std::string& nick) const;
+    // Every such item's index, in list order.
+    std::vector<int> FindMembers(const std::string& nick) const;
+    // The item's index in list order (found by its key), or -1 when it is not in this list.
+    int IndexOfItem(const TUserItem* item) const;
+    // Tells the widget about a change made through Item(i) (marks or details).
+    void NotifyChanged() {
+        if (Changed)
+            Changed();
+    }
     // Called after every change so the widget can follow.
     std::function<void()> Changed;
 
 private:
-    std::vector<TUserItem> m_items;
+    void IndexItem(TUserItem* item);
+    void UnindexItem(TUserItem* item);
+    void Rebuild();
+    std::vector<const TUserItem*> Candidates(const std::string& nick) const;
+
+    std::vector<std::unique_ptr<TUserItem>> m_items;
+    // Each item under its Key and under its Key without the first character.
+    std::unordered_multimap<std::string, TUserItem*> m_index;
 };
 
 struct TChatWindow {
     std::string WindowName;
+    std::string Label;
     std::unique_ptr<IOutputView> OutputView;
     std::unique_ptr<TUserList> UserList; // channel windows only
     int ActivityCounter = 0;
@@ -80,8 +142,17 @@ public:
     using WindowSetup = std::function<void(TChatWindow&)>;
     void SetWindowSetup(WindowSetup setup) { m_setup = std::move(setup); }
 
+    // With the classic channel characters "#" and "&".
     static bool IsChannelName(const std::string& name);
-    bool IsChannelWindow(int index) const { return index > 0 && IsChannelName(At(index).WindowName); }
+    // With the characters the server named (CHANTYPES); "#&" until it does.
+    bool IsChannel(const std::string& name) const {
+        return !name.empty() && m_channelTypes.find(name[0]) != std::string::npos;
+    }
+    void SetChannelTypes(const std::string& types) { m_channelTypes = types.empty() ? "#&" : types; }
+    bool IsChannelWindow(int index) const { return index > 0 && IsChannel(At(index).WindowName); }
+    // What the tab shows instead of the window name when not empty (the network's name on the
+    // server tab); the name stays what lines are matched against.
+    void SetLabel(int index, const std::string& label);
 
 signals:
     void WindowCreated(int index);
@@ -97,4 +168,5 @@ private:
     WindowSetup m_setup;
     std::vector<std::unique_ptr<TChatWindow>> m_windows;
     int m_active = 0;
+    std::string m_channelTypes = "#&";
 };

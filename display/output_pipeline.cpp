@@ -28,6 +28,9 @@ bool StripBracketTag(std::string& text, const std::string& name) {
     return true;
 }
 
+// The Encoding item that puts UTF-8 on the wire.
+constexpr int kUtf8Encoding = 5;
+
 // Clears OutputBusy however the entry point is left, an error in the middle of a line included.
 struct TBusyGuard {
     bool& busy;
@@ -86,6 +89,11 @@ void TOutputPipeline::PrepareView(IOutputView& view) {
 }
 
 void TOutputPipeline::ShowLine(const std::string& window, const std::string& text) {
+    ShowLine(window, text, std::nullopt);
+}
+
+void TOutputPipeline::ShowLine(const std::string& window, const std::string& text,
+                               std::optional<int64_t> at) {
     if (ShowLineTap)
         ShowLineTap(window, text);
     auto& windows = m_windows;
@@ -94,7 +102,7 @@ void TOutputPipeline::ShowLine(const std::string& window, const std::string& tex
         return;
     TBusyGuard busy(OutputBusy);
     std::string line = text;
-    const bool channelName = StartsWithChannelChar(window);
+    const bool channelName = windows.IsChannel(window);
 
     int index = windows.Find(window);
     if (index >= 0)
@@ -174,7 +182,7 @@ void TOutputPipeline::ShowLine(const std::string& window, const std::string& tex
 
     if (!debug) {
         if (s.Timestamp)
-            line = Clock.Format(s.TimeMask) + " " + line;
+            line = (at ? Clock.FormatAt(s.TimeMask, *at) : Clock.Format(s.TimeMask)) + " " + line;
         line = ParseControlCodes(line, LineAttributes);
     }
 
@@ -247,7 +255,7 @@ bool TOutputPipeline::PopupWanted(const std::string& window) const {
     if (s.PopupInactive)
         return s.PopupAlways ? (tray || !isActive) : !isActive;
     if (s.PopupPrivateOnly)
-        return !StartsWithChannelChar(window);
+        return !m_windows.IsChannel(window);
     return s.PopupAll;
 }
 
@@ -261,7 +269,7 @@ void TOutputPipeline::SendLine(IOutputView& view, const std::string& line) {
     format.Style = FontStyleFromText(s.FStyle);
 
     // A failed write shows and logs nothing.
-    if (!m_needs.WriteServerLine(EncodeOutgoingLine(line, s.Encoding)))
+    if (!m_needs.WriteServerLine(EncodeOutgoingLine(line, Utf8Only ? kUtf8Encoding : s.Encoding)))
         return;
     if (!StartsWith(line, "PRIVMSG ") && !StartsWith(line, "NOTICE "))
         return;

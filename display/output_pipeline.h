@@ -8,6 +8,7 @@
 
 #include <QMetaObject>
 #include <functional>
+#include <optional>
 #include <string>
 
 class TChatWindows;
@@ -25,6 +26,9 @@ public:
     TOutputPipeline& operator=(const TOutputPipeline&) = delete;
 
     void ShowLine(const std::string& window, const std::string& text);
+    // The same with the time the line carries (milliseconds since the epoch, e.g. the server's
+    // time tag): the timestamp shown and logged is that time in local time instead of now.
+    void ShowLine(const std::string& window, const std::string& text, std::optional<int64_t> at);
     // Writes a protocol line to the server; the user's own PRIVMSG or NOTICE is then shown in the
     // view and logged as the server-line handlers render its echo.
     void SendLine(IOutputView& view, const std::string& line);
@@ -51,6 +55,8 @@ public:
     bool ThumbDraggedUp = false;
     TLineAttributes LineAttributes;
     TTimestampClock Clock;
+    // Set by the server's UTF8ONLY: lines go out in UTF-8 whatever Encoding says.
+    bool Utf8Only = false;
 
 private:
     TViewFont OutputFont() const;

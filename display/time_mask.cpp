@@ -135,13 +135,16 @@ QString TimeMaskToQtFormat(const std::string& maskBytes) {
 TTimestampClock::TTimestampClock() : Now([] { return QDateTime::currentMSecsSinceEpoch(); }) {}
 
 std::string TTimestampClock::Format(const std::string& mask) {
+    return FormatAt(mask, Now());
+}
+
+std::string TTimestampClock::FormatAt(const std::string& mask, int64_t now) {
     if (mask != m_mask || m_key == INT64_MIN) {
         m_mask = mask;
         m_qtFormat = TimeMaskToQtFormat(mask);
         m_millis = m_qtFormat.contains(QLatin1Char('z'));
         m_key = INT64_MIN;
     }
-    const int64_t now = Now();
     const int64_t key = m_millis ? now : (now >= 0 ? now / 1000 : (now - 999) / 1000);
     if (key != m_key) {
         m_key = key;

@@ -19,6 +19,8 @@ public:
 
     TTimestampClock();
     std::string Format(const std::string& mask);
+    // The same for a given time (milliseconds since the epoch), shown in local time.
+    std::string FormatAt(const std::string& mask, int64_t msecs);
     // Today's date as "ddmmyyyy" (the name of the daily log).
     std::string Today();
 

@@ -3,7 +3,9 @@
 // except SocksNegotiating, which the reader thread reads at the top of each pass.
 #include <atomic>
 #include <cstdint>
+#include <set>
 #include <string>
+#include <string_view>
 
 #include <QDateTime>
 
@@ -48,4 +50,32 @@ struct TConnectionState {
     // What the server announced in its 005 reply (ISUPPORT); the defaults hold until it does and
     // come back at every new connection.
     std::string CaseMapping = "rfc1459";
+    // Capabilities the server acknowledged on this connection.
+    std::set<std::string> EnabledCaps;
+    // PREFIX: the channel modes that give a status mark and their marks, highest first
+    // ("(qaohv)~&@%+" -> "qaohv", "~&@%+").
+    std::string PrefixModes = "ohv";
+    std::string PrefixMarks = "@%+";
+    // CHANTYPES: the characters a channel name starts with.
+    std::string ChanTypes = "#&";
+    // NETWORK: the network's name, empty until announced.
+    std::string Network;
+    // UTF8ONLY: lines go out in UTF-8 whatever Encoding says; Utf8OnlyNoted once the user was told.
+    bool Utf8Only = false;
+    bool Utf8OnlyNoted = false;
 };
+
+inline bool CapEnabled(const TConnectionState& state, std::string_view cap) {
+    return state.EnabledCaps.count(std::string(cap)) != 0;
+}
+
+// The 005 values back to their defaults: a new connection starts with none announced.
+inline void ResetServerSupport(TConnectionState& state) {
+    state.CaseMapping = "rfc1459";
+    state.PrefixModes = "ohv";
+    state.PrefixMarks = "@%+";
+    state.ChanTypes = "#&";
+    state.Network.clear();
+    state.Utf8Only = false;
+    state.Utf8OnlyNoted = false;
+}

@@ -26,6 +26,32 @@ size_t CommandSearchEnd(std::string_view body) {
     return blank;
 }
 
+// The IRCv3 commands, found by the parsed command word (they carry no text of their own).
+struct TIrcv3Command {
+    const char* Word;
+    THandler Handler;
+};
+constexpr std::array<TIrcv3Command, 4> kIrcv3Commands = {{
+    {"AWAY", HandleAway},
+    {"ACCOUNT", HandleAccount},
+    {"CHGHOST", HandleChghost},
+    {"BATCH", HandleBatch},
+}};
+
+// The server's time tag in milliseconds since the epoch: "2026-12-20T10:00:00.123Z"; false when
+// the line has none or it is not such a time.
+bool ServerTime(const TIrcMessage& msg, int64_t& msecs) {
+    const std::string* value = FindTag(msg, "time");
+    if (!value || value->empty())
+        return false;
+    QDateTime at = QDateTime::fromString(QString::fromLatin1(value->data(), static_cast<int>(value->size())),
+                                         Qt::ISODateWithMs);
+    if (!at.isValid())
+        return false;
+    msecs = at.toMSecsSinceEpoch();
+    return true;
+}
+
 bool ContainsBlank(const std::string& s) {
     return s.find(' ') != std::string::npos;
 }
@@ -64,19 +90,32 @@ void DispatchNumeric(TDispatchContext& c, std::string_view line) {
 void TDispatcher::HandleServerLine(const std::string& line) {
     std::string window, text;
     try {
-        DispatchServerLine(DecodeIncomingLine(line, m_env.Settings().Encoding), window, text);
+        // A UTF8ONLY server sends UTF-8 whatever Encoding says.
+        const int encoding = m_env.State().Utf8Only ? 5 : m_env.Settings().Encoding;
+        DispatchServerLine(DecodeIncomingLine(line, encoding), window, text);
     } catch (...) {
         // A line a handler cannot use is dropped; the next one is handled as usual.
         return;
     }
     auto& needs = m_env.Needs();
-    if (m_env.Settings().Tabbed && !DispatchPairs.empty()) {
+    const bool tabbed = m_env.Settings().Tabbed;
+    if (!Batches.empty() && GatherBatchLine(*this, Message, window, DispatchPairs, tabbed))
+        return;
+    int64_t at = 0;
+    const bool timed = ServerTime(Message, at);
+    auto show = [&](const std::string& w, const std::string& t) {
+        if (timed)
+            needs.ShowLineAt(w, t, at);
+        else
+            needs.ShowLine(w, t);
+    };
+    if (tabbed && !DispatchPairs.empty()) {
         TDispatchPairs pairs = DispatchPairs; // ShowLine may echo through the dispatcher
         for (const auto& p : pairs)
             if (!p.Text.empty())
-                needs.ShowLine(p.Window, p.Text);
+                show(p.Window, p.Text);
     } else if (!text.empty()) {
-        needs.ShowLine(window, text);
+        show(window, text);
     }
 }
 
@@ -96,6 +135,18 @@ void TDispatcher::DispatchServerLine(const std::string& line, std::string& windo
     }
 
     TIrcMessage msg = ParseIrcLine(line);
+    {
+        for (const TIrcv3Command& command : kIrcv3Commands)
+            if (SameText(msg.Command, command.Word)) {
+                msg.Command = command.Word;
+                msg.Raw = std::string(LineAfterTags(line));
+                TDispatchContext c{m_env, *this, Echoing, msg, window, text, pairs};
+                command.Handler(c);
+                Message = std::move(msg);
+                DispatchPairs = std::move(pairs);
+                return;
+            }
+    }
     // The text rules below see the line as if it had come without tags. The split fields they set
     // (prefix, nick, command, parameter text, numeric) are theirs; tags, user, host and the
     // parameter list stay as parsed.

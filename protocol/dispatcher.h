@@ -8,7 +8,18 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
+
+// A batch the server opened and has not closed yet: its type and parameters, and for a netsplit or
+// netjoin the nicks gathered per window ("#c" -> "ann, bob"), in the order the windows came.
+struct TOpenBatch {
+    std::string Type;
+    std::vector<std::string> Params;
+    std::vector<std::pair<std::string, std::string>> Gathered;
+};
 
 // A named server command: its word as it stands in a line (with the blank after it) and its handler.
 struct TServerCommand {
@@ -59,6 +70,8 @@ public:
     // user's own request, so it is not answered.
     bool Echoing = false;
     TIrcMessage Message;
+    // Open batches by reference; emptied at every welcome.
+    std::map<std::string, TOpenBatch> Batches;
 
 private:
     TProtocolEnv m_env;

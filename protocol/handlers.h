@@ -36,6 +36,15 @@ void HandleKick(TDispatchContext& c);
 void HandleTopic(TDispatchContext& c);
 void HandleInvite(TDispatchContext& c);
 void HandlePing(TDispatchContext& c);
+// IRCv3 events about members and groups of lines (protocol/handlers_ircv3.cpp).
+void HandleAway(TDispatchContext& c);
+void HandleAccount(TDispatchContext& c);
+void HandleChghost(TDispatchContext& c);
+void HandleBatch(TDispatchContext& c);
+// A QUIT or JOIN inside an open netsplit or netjoin batch: its nick is added to the batch's line of
+// each window it would have been shown in, and true says it is not shown on its own.
+bool GatherBatchLine(TDispatcher& d, const TIrcMessage& msg, const std::string& window,
+                     const TDispatchPairs& pairs, bool tabbed);
 // A numeric reply; `line` is the code, one blank and the rest of the reply.
 void HandleNumeric(TDispatchContext& c, const std::string& line);
 
@@ -50,14 +59,27 @@ struct THandlerStart {
 bool StartHandler(TDispatchContext& c, int soundEvent, THandlerStart& start);
 
 // --- user lists ---
+struct TUserItem;
 void AddUserListItem(TUserList& list, const std::string& text);
-void RefreshUserPrefixes(TUserList& list);
+// One list entry of a names reply or a join: every leading status mark (multi-prefix) is kept in
+// the item's marks, the highest one stays in its text; "nick!user@host" (userhost-in-names) keeps
+// the address apart. marks: the server's PREFIX marks, highest first.
+TUserItem MakeMemberItem(std::string_view entry, std::string_view marks);
+void SetUserMark(TUserItem& item, char mark, bool on);
+// Every item's text gets its highest mark in front (in the order of marks); the list is sorted again.
+void RefreshUserPrefixes(TUserList& list, std::string_view marks);
+void RefreshUserPrefixes(TUserList& list); // with the classic marks "@%+"
+// The same for one item, which may move; returns its new index.
+int RefreshUserPrefix(TUserList& list, int index, std::string_view marks);
 // "anna" matches "anna" and, ignoring its first character, "nna" (both without regard to case).
 bool UserEntryMatches(const std::string& item, const std::string& nick);
 // The same rule over an item's upper-cased key and an upper-cased nickname, without allocating.
 bool UserKeyMatches(const std::string& key, const std::string& upperNick);
 // Index of the first item matching nick in list order, or -1.
 int FindUserEntry(const TUserList& list, const std::string& nick);
+
+// Whether name is a channel name: it starts with one of the server's CHANTYPES ("#&" until told).
+bool IsChannelName(const TConnectionState& state, std::string_view name);
 
 // "+ov" -> "+o+v", "-ooo" -> "-o-o-o", "+o-v" unchanged.
 std::string SignModeString(std::string modes);

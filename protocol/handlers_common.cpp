@@ -85,58 +85,127 @@ bool TryStrToInt64(std::string_view s, long long& value) {
 
 // --- user lists ---
 
+namespace {
+// The classic marks keep their places in the mode record: "+" voice, "%" half-operator, "@" operator.
+int ModeSlot(char mark) {
+    return mark == '+' ? 0 : mark == '%' ? 1 : mark == '@' ? 2 : -1;
+}
+
+bool HasMark(const TUserItem& item, char mark) {
+    int slot = ModeSlot(mark);
+    return slot >= 0 ? item.Modes[static_cast<size_t>(slot)] != 0
+                     : item.Marks.find(mark) != std::string::npos;
+}
+
+// The marks a list knows: the server's PREFIX marks, and the classic three whatever it says.
+bool IsStatusMark(std::string_view marks, char ch) {
+    return ch != 0 && (marks.find(ch) != std::string_view::npos || ModeSlot(ch) >= 0);
+}
+
+// The highest mark the item holds, in the server's order; the classic three after the others.
+char TopMark(const TUserItem& item, std::string_view marks) {
+    for (char m : marks)
+        if (HasMark(item, m))
+            return m;
+    for (char m : {'@', '%', '+'})
+        if (HasMark(item, m))
+            return m;
+    return 0;
+}
+
+std::string BaseNick(const TUserItem& item, std::string_view marks) {
+    std::string_view base = item.Text;
+    if (base.size() > 1 && IsStatusMark(marks, base[0]))
+        base.remove_prefix(1);
+    return std::string(base);
+}
+
+std::string PrefixedText(const TUserItem& item, std::string_view marks) {
+    char top = TopMark(item, marks);
+    std::string base = BaseNick(item, marks);
+    return top ? std::string(1, top) + base : base;
+}
+
+// Whether the item text already carries the prefix its marks ask for.
+bool PrefixCurrent(const TUserItem& item, std::string_view marks) {
+    char mark = TopMark(item, marks);
+    char first = item.Text.empty() ? 0 : item.Text[0];
+    return IsStatusMark(marks, first) ? first == mark : mark == 0;
+}
+} // namespace
+
+void SetUserMark(TUserItem& item, char mark, bool on) {
+    int slot = ModeSlot(mark);
+    if (slot >= 0) {
+        item.Modes[static_cast<size_t>(slot)] = on ? mark : 0;
+        return;
+    }
+    size_t at = item.Marks.find(mark);
+    if (on && at == std::string::npos)
+        item.Marks.push_back(mark);
+    else if (!on && at != std::string::npos)
+        item.Marks.erase(at, 1);
+}
+
+// "@+bob!b@host" under PREFIX marks "~&@%+" -> text "@bob", operator and voice marks, address "b@host".
+TUserItem MakeMemberItem(std::string_view entry, std::string_view marks) {
+    TUserItem item;
+    size_t i = 0;
+    while (i + 1 < entry.size() && IsStatusMark(marks, entry[i]))
+        SetUserMark(item, entry[i++], true);
+    std::string_view name = entry.substr(i);
+    size_t bang = name.find('!');
+    if (bang != std::string_view::npos && bang > 0) {
+        item.Address = std::string(name.substr(bang + 1));
+        name = name.substr(0, bang);
+    }
+    item.Text = std::string(name);
+    item.Text = PrefixedText(item, marks);
+    item.Key = UpperCase(item.Text);
+    return item;
+}
+
 void AddUserListItem(TUserList& list, const std::string& text) {
     // The list derives the marks from the first character: "%" half-operator, "+" voice, "@" operator.
     list.Add(text);
 }
 
-namespace {
-std::string PrefixedText(const TUserItem& item) {
-    std::string_view base = item.Text;
-    if (!base.empty() && (base[0] == '@' || base[0] == '%' || base[0] == '+'))
-        base.remove_prefix(1);
-    const char* mark = item.Modes[2] ? "@" : item.Modes[1] ? "%" : item.Modes[0] ? "+" : "";
-    return mark + std::string(base);
-}
-} // namespace
-
-// Whether the item text already carries the prefix its marks ask for.
-static bool PrefixCurrent(const TUserItem& item) {
-    char mark = item.Modes[2] ? '@' : item.Modes[1] ? '%' : item.Modes[0] ? '+' : 0;
-    char first = item.Text.empty() ? 0 : item.Text[0];
-    bool hasStatus = first == '@' || first == '%' || first == '+';
-    return hasStatus ? first == mark : mark == 0;
+int RefreshUserPrefix(TUserList& list, int index, std::string_view marks) {
+    if (index < 0 || index >= list.Count())
+        return -1;
+    const TUserItem& item = list.Item(index);
+    if (PrefixCurrent(item, marks))
+        return index;
+    return list.SetText(index, PrefixedText(item, marks));
 }
 
-void RefreshUserPrefixes(TUserList& list) {
-    // Most calls change nothing or one member (a join or a mode in a big channel): only the items
-    // whose prefix is stale move; a bigger change rebuilds the list in one sort.
+void RefreshUserPrefixes(TUserList& list, std::string_view marks) {
+    // A bigger change rebuilds the list in one sort; a few stale items move one by one.
     constexpr size_t kMoveLimit = 16;
-    const auto& current = list.Items();
-    std::vector<size_t> stale;
-    for (size_t i = 0; i < current.size(); ++i)
-        if (!PrefixCurrent(current[i]))
-            stale.push_back(i);
+    const auto current = list.Items();
+    std::vector<const TUserItem*> stale;
+    for (const TUserItem& item : current)
+        if (!PrefixCurrent(item, marks))
+            stale.push_back(&item);
     if (stale.empty())
         return;
     if (stale.size() > kMoveLimit) {
-        std::vector<TUserItem> items = current;
-        for (size_t i : stale) {
-            items[i].Text = PrefixedText(items[i]);
-            items[i].Key = UpperCase(items[i].Text);
+        std::vector<TUserItem> items;
+        items.reserve(current.size());
+        for (const TUserItem& item : current) {
+            items.push_back(item);
+            items.back().Text = PrefixedText(item, marks);
+            items.back().Key = UpperCase(items.back().Text);
         }
         list.SetItems(std::move(items));
         return;
     }
-    std::vector<TUserItem> moved;
-    for (auto it = stale.rbegin(); it != stale.rend(); ++it) {
-        moved.push_back(list.Item(static_cast<int>(*it)));
-        list.Delete(static_cast<int>(*it));
-    }
-    for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
-        int at = list.Add(PrefixedText(*it));
-        list.Item(at).Modes = it->Modes; // the record stays, whatever the new first character says
-    }
+    for (const TUserItem* item : stale)
+        list.SetText(list.IndexOfItem(item), PrefixedText(*item, marks));
+}
+
+void RefreshUserPrefixes(TUserList& list) {
+    RefreshUserPrefixes(list, "@%+");
 }
 
 bool UserKeyMatches(const std::string& key, const std::string& upperNick) {
@@ -149,11 +218,9 @@ bool UserEntryMatches(const std::string& item, const std::string& nick) {
 }
 
 int FindUserEntry(const TUserList& list, const std::string& nick) {
-    // Upper-cased keys are kept with the items, so one pass compares lengths first and bytes rarely.
-    std::string upper = UpperCase(nick);
-    const auto& items = list.Items();
-    for (size_t i = 0; i < items.size(); ++i)
-        if (UserKeyMatches(items[i].Key, upper))
-            return static_cast<int>(i);
-    return -1;
+    return list.FindMember(nick);
+}
+
+bool IsChannelName(const TConnectionState& state, std::string_view name) {
+    return !name.empty() && state.ChanTypes.find(name[0]) != std::string::npos;
 }

@@ -9,7 +9,8 @@ std::string TIdle::WindowTitle() const {
     auto& windows = m_env.Windows();
     const auto& s = m_env.Settings();
     std::string tail = std::string(" - ") + kProgramName + " v" + kProgramVersion + " [" + s.Nickname + "@" +
-                       s.ActiveServerEntry() + "]";
+                       s.ActiveServerEntry() +
+                       (m_env.State().Network.empty() ? std::string() : ", " + m_env.State().Network) + "]";
     const TChatWindow* tab = windows.Count() > 0 ? &windows.Active() : nullptr;
     if (tab && tab->UserList)
         return active + " (" + std::to_string(tab->UserList->Count()) + ")" + tail;

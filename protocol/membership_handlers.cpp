@@ -105,6 +105,12 @@ void HandleJoin(TDispatchContext& c) {
     const std::string nick = start.Nick;
     const std::string own = env.Settings().Nickname;
     std::string channel = RemoveLeadingColon(Trim(c.Msg.Params));
+    std::string account;
+    if (CapEnabled(env.State(), "extended-join") && c.Msg.ParamList.size() >= 2) {
+        // "JOIN #c account :Real Name": the channel alone is what the text rules see.
+        channel = c.Msg.ParamList[0];
+        account = c.Msg.ParamList[1] == "*" ? std::string() : c.Msg.ParamList[1];
+    }
     c.Text = ColorTag(env.Settings(), SlotJoin) + "* " + nick + AddressPart(env, c.Msg.Prefix) + " " +
              Word(env, 1, "joins") + " " + channel;
     env.Needs().NotifyPlugins("", channel, nick, own, "JOIN", c.Msg.Prefix);
@@ -127,8 +133,11 @@ void HandleJoin(TDispatchContext& c) {
         // The user's own JOIN adds nothing: the names replies that follow fill the list.
         TUserList* list = ChannelList(env, channel);
         if (list && !nick.empty() && list->IndexOf(nick) < 0) {
-            AddUserListItem(*list, nick);
-            RefreshUserPrefixes(*list);
+            TUserItem item = MakeMemberItem(nick, env.State().PrefixMarks);
+            if (!c.Msg.User.empty() || !c.Msg.Host.empty())
+                item.Address = c.Msg.User + "@" + c.Msg.Host;
+            item.Account = account;
+            list->Add(std::move(item));
         }
     }
     if (env.Settings().ShowJoinQuit)
@@ -156,13 +165,13 @@ void HandleNick(TDispatchContext& c) {
         env.SetActiveWindowName(fresh);
     if (!env.ActiveWindowName().empty()) {
         c.Window = env.ActiveWindowName();
-        if (!StartsWithChannelChar(c.Window))
+        if (!IsChannelName(env.State(), c.Window))
             c.Window = env.ServerWindowName();
     }
     auto& w = env.Windows();
     for (int i = 1; i < w.Count(); ++i) {
         TChatWindow& tab = w.At(i);
-        if (!StartsWithChannelChar(tab.WindowName)) {
+        if (!IsChannelName(env.State(), tab.WindowName)) {
             if (SameText(tab.WindowName, nick)) {
                 w.SetCaption(i, fresh);
                 c.Pairs.push_back({fresh, c.Text});
@@ -175,13 +184,12 @@ void HandleNick(TDispatchContext& c) {
         int k = FindUserEntry(list, nick);
         if (k < 0)
             continue;
-        TUserItem item = list.Item(k);
-        std::string text = SameText(item.Text, nick) ? fresh : item.Text.substr(0, 1) + fresh;
-        list.Delete(k);
-        int at = list.Add(text);
-        list.Item(at).Modes = item.Modes; // the member keeps its status marks
+        const std::string& old = list.Item(k).Text;
+        std::string text = SameText(old, nick) ? fresh : old.substr(0, 1) + fresh;
+        // The member keeps its status marks and details; only its text and place change.
+        int at = list.SetText(k, text);
         c.Pairs.push_back({tab.WindowName, c.Text});
-        RefreshUserPrefixes(list);
+        RefreshUserPrefix(list, at, env.State().PrefixMarks);
     }
     env.State().AwayNickPending = false;
 }
@@ -212,30 +220,38 @@ void HandleMode(TDispatchContext& c) {
     if (words.size() >= 2)
         words[1] = Trim(RemoveLeadingColon(words[1]));
 
-    if (StartsWithChannelChar(target) && env.Settings().Tabbed && words.size() >= 3) {
+    if (IsChannelName(env.State(), target) && env.Settings().Tabbed && words.size() >= 3) {
         TUserList* list = ChannelList(env, target);
         if (list) {
+            const TConnectionState& st = env.State();
+            std::vector<const TUserItem*> touched;
             std::string modes = SignModeString(words[1]);
             for (size_t k = 2; k < words.size(); ++k) {
                 size_t signPos = 2 * k - 3, letterPos = 2 * k - 2; // 1-based
                 if (letterPos > modes.size())
                     continue;
                 char sign = modes[signPos - 1];
-                char letter = static_cast<char>(UpperChar(static_cast<unsigned char>(modes[letterPos - 1])));
-                int mark = letter == 'V' ? 0 : letter == 'H' ? 1 : letter == 'O' ? 2 : -1;
-                if ((sign != '+' && sign != '-') || mark < 0)
+                const char raw = modes[letterPos - 1];
+                char letter = static_cast<char>(UpperChar(static_cast<unsigned char>(raw)));
+                // v, h and o in any case; the other status modes the server's PREFIX names as sent.
+                char markChar = letter == 'V' ? '+' : letter == 'H' ? '%' : letter == 'O' ? '@' : 0;
+                size_t prefixAt = st.PrefixModes.find(raw);
+                if (!markChar && prefixAt != std::string::npos && prefixAt < st.PrefixMarks.size())
+                    markChar = st.PrefixMarks[prefixAt];
+                if ((sign != '+' && sign != '-') || !markChar)
                     continue;
                 // Some servers put a colon before the last argument ("MODE #t +o :bob").
                 std::string arg = RemoveLeadingColon(words[k]);
                 if (arg.empty())
                     continue;
-                const char markChar = mark == 0 ? '+' : mark == 1 ? '%' : '@';
-                const std::string upperArg = UpperCase(arg);
-                for (int i = 0; i < list->Count(); ++i)
-                    if (UserKeyMatches(list->Item(i).Key, upperArg))
-                        list->Item(i).Modes[static_cast<size_t>(mark)] = sign == '+' ? markChar : 0;
+                for (int i : list->FindMembers(arg)) {
+                    SetUserMark(list->Item(i), markChar, sign == '+');
+                    touched.push_back(&list->Item(i));
+                }
             }
-            RefreshUserPrefixes(*list);
+            for (const TUserItem* item : touched)
+                RefreshUserPrefix(*list, list->IndexOfItem(item), st.PrefixMarks);
+            list->NotifyChanged();
         }
     }
 
@@ -261,7 +277,7 @@ void HandleQuit(TDispatchContext& c) {
     auto& w = env.Windows();
     for (int i = 1; i < w.Count(); ++i) {
         TChatWindow& tab = w.At(i);
-        if (!StartsWithChannelChar(tab.WindowName)) {
+        if (!IsChannelName(env.State(), tab.WindowName)) {
             if (SameText(tab.WindowName, nick))
                 c.Pairs.push_back({tab.WindowName, c.Text});
         } else if (RemoveMember(tab.UserList.get(), nick)) {
@@ -370,6 +386,9 @@ void HandleInvite(TDispatchContext& c) {
              invited + " " + Word(env, 10, "to join") + " " + channel;
     if (!env.ActiveWindowName().empty())
         c.Window = env.ActiveWindowName();
+    // invite-notify: another member invited into a channel the user is in is told in that channel.
+    if (!IsOwn(env, invited) && env.Windows().Find(channel, 1) >= 0)
+        c.Window = channel;
 }
 
 void HandlePing(TDispatchContext& c) {

@@ -179,7 +179,7 @@ void PlainMessage(TDispatchContext& c, const TMessageParts& p) {
         sounds.RaiseSoundEvent(SndChannelMessage);
     }
     if (!p.Target.empty()) {
-        if (StartsWithChannelChar(p.Target))
+        if (IsChannelName(c.Env.State(), p.Target))
             c.Window = p.Target;
         else if (!p.Nick.empty())
             c.Window = p.Nick;
@@ -225,7 +225,7 @@ void HandlePrivmsg(TDispatchContext& c) {
     }
     const std::string ctcpTag = ColorTag(env.Settings(), SlotCTCP) + "* " + p.Nick + " CTCP ";
     if (IsCtcpExact(upper, "ACTION")) {
-        c.Window = StartsWithChannelChar(p.Target) ? p.Target : p.Nick;
+        c.Window = IsChannelName(c.Env.State(), p.Target) ? p.Target : p.Nick;
         std::string rest = DropFinalCtcpMark(p.Message.size() > 8 ? p.Message.substr(8) : std::string());
         c.Text = ColorTag(env.Settings(), SlotAction) + "* " + p.Nick + " " + rest;
         if (c.Window.empty())

@@ -14,6 +14,26 @@ std::string Word(const TProtocolEnv& env, int k, const char* builtin) {
     return env.Text("Text", k, builtin);
 }
 
+// ISUPPORT values escape bytes as "\xHH": "Example\x20Net" -> "Example Net".
+std::string UnescapeIsupport(const std::string& v) {
+    std::string out;
+    auto hex = [](char ch) {
+        return ch >= '0' && ch <= '9'   ? ch - '0'
+               : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+               : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                        : -1;
+    };
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == '\\' && i + 3 < v.size() && v[i + 1] == 'x' && hex(v[i + 2]) >= 0 && hex(v[i + 3]) >= 0) {
+            out.push_back(static_cast<char>(hex(v[i + 2]) * 16 + hex(v[i + 3])));
+            i += 3;
+        } else {
+            out.push_back(v[i]);
+        }
+    }
+    return out;
+}
+
 std::string ThreeDigits(int n) {
     if (n < 0)
         return std::to_string(n);
@@ -81,21 +101,6 @@ std::string TopicWindow(const TProtocolEnv& env, const std::string& channel) {
     return w.Count() > 0 ? w.Active().WindowName : env.ServerWindowName();
 }
 
-TUserItem MakeUserItem(const std::string& text) {
-    TUserItem item;
-    item.Text = text;
-    item.Key = UpperCase(text);
-    if (!text.empty()) {
-        if (text[0] == '+')
-            item.Modes[0] = '+';
-        else if (text[0] == '%')
-            item.Modes[1] = '%';
-        else if (text[0] == '@')
-            item.Modes[2] = '@';
-    }
-    return item;
-}
-
 // "= #chan :@a b +c" -> the names @a, b, +c of #chan, added to its list in one step.
 void NamesReply(TDispatchContext& c, std::string line) {
     auto& env = c.Env;
@@ -117,10 +122,11 @@ void NamesReply(TDispatchContext& c, std::string line) {
             break;
         start = p + 1;
     }
+    // With userhost-in-names an entry is "@nick!user@host": the text shows the nick with its marks.
     std::string text =
         ColorTag(env.Settings(), SlotCode300) + "* " + Word(env, 16, "Users on") + " " + channel + ": ";
     for (const auto& n : list)
-        text += n + " ";
+        text += n.substr(0, n.find('!')) + " ";
     c.Text = text;
 
     int i = env.Windows().Find(channel, 1);
@@ -134,8 +140,85 @@ void NamesReply(TDispatchContext& c, std::string line) {
     std::vector<TUserItem> items;
     items.reserve(list.size());
     for (const auto& n : list)
-        items.push_back(MakeUserItem(n));
+        items.push_back(MakeMemberItem(n, state.PrefixMarks));
     users->AddItems(std::move(items));
+}
+
+// "(qaohv)~&@%+" -> modes "qaohv", marks "~&@%+"; an empty value means no status marks. A value
+// whose two halves differ in length, or that is not in that form, keeps what was there.
+void ReadPrefix(TConnectionState& state, const std::string& value) {
+    if (value.empty()) {
+        state.PrefixModes.clear();
+        state.PrefixMarks.clear();
+        return;
+    }
+    size_t close = value.find(')');
+    if (value[0] != '(' || close == std::string::npos)
+        return;
+    std::string modes = value.substr(1, close - 1), marks = value.substr(close + 1);
+    if (modes.size() != marks.size() || marks.find_first_of(" ,!") != std::string::npos)
+        return;
+    state.PrefixModes = modes;
+    state.PrefixMarks = marks;
+}
+
+// Window-name characters stay printable ASCII; "#&" is kept for a value with none of them.
+std::string ReadChanTypes(const std::string& value) {
+    std::string types;
+    for (char ch : value)
+        if (ch > 32 && ch < 127 && ch != ',' && types.find(ch) == std::string::npos)
+            types.push_back(ch);
+    return types.empty() ? "#&" : types;
+}
+
+// "me CHANTYPES=# PREFIX=(ov)@+ NETWORK=Example :are supported by this server": the tokens that
+// change what the client does are stored; a "-TOKEN" brings its default back.
+void ServerSupport(TDispatchContext& c) {
+    auto& env = c.Env;
+    auto& state = env.State();
+    const auto& params = c.Msg.ParamList;
+    bool networkChanged = false;
+    for (size_t i = 1; i + 1 < params.size(); ++i) {
+        const std::string& token = params[i];
+        bool negated = !token.empty() && token[0] == '-';
+        size_t eq = token.find('=');
+        std::string key = UpperCase(token.substr(
+            negated ? 1 : 0, eq == std::string::npos ? std::string::npos : eq - (negated ? 1 : 0)));
+        std::string value = eq == std::string::npos ? std::string() : UnescapeIsupport(token.substr(eq + 1));
+        if (key == "PREFIX") {
+            if (negated) {
+                state.PrefixModes = "ohv";
+                state.PrefixMarks = "@%+";
+            } else {
+                ReadPrefix(state, value);
+            }
+        } else if (key == "CHANTYPES") {
+            state.ChanTypes = negated ? "#&" : ReadChanTypes(value);
+            env.Windows().SetChannelTypes(state.ChanTypes);
+        } else if (key == "CASEMAPPING") {
+            state.CaseMapping = negated || value.empty() ? "rfc1459" : value;
+        } else if (key == "NETWORK") {
+            std::string name;
+            for (char ch : negated ? std::string() : value)
+                if (static_cast<unsigned char>(ch) >= 32)
+                    name.push_back(ch);
+            networkChanged = networkChanged || name != state.Network;
+            state.Network = name.substr(0, 64);
+        } else if (key == "UTF8ONLY") {
+            state.Utf8Only = !negated;
+            env.Needs().SetUtf8Only(state.Utf8Only);
+            if (state.Utf8Only && !state.Utf8OnlyNoted && env.Settings().Encoding != 0 &&
+                env.Settings().Encoding != 5) {
+                state.Utf8OnlyNoted = true;
+                env.Needs().ShowLine(env.ServerWindowName(),
+                                     ColorTag(env.Settings(), SlotCode000) +
+                                         "* The server accepts UTF-8 only: lines are sent in UTF-8 "
+                                         "whatever the encoding option says");
+            }
+        }
+    }
+    if (networkChanged)
+        env.Needs().SetNetworkName(state.Network);
 }
 
 void NickInUse(const TProtocolEnv& env) {
@@ -159,6 +242,12 @@ void HandleNumeric(TDispatchContext& c, const std::string& rebuilt) {
         if (code >= 0 && code <= 100) {
             // Marked first: a perform line's echo may come back through here.
             state.Registration = TRegistration::Registered;
+            // A new connection: what an earlier server announced in its 005 no longer holds.
+            ResetServerSupport(state);
+            env.Windows().SetChannelTypes(state.ChanTypes);
+            env.Needs().SetNetworkName({});
+            env.Needs().SetUtf8Only(false);
+            c.Dispatcher.Batches.clear();
             WelcomeActions(c);
         } else if (code == 433) {
             state.NickRejected = true;
@@ -175,6 +264,8 @@ void HandleNumeric(TDispatchContext& c, const std::string& rebuilt) {
     line = RemoveLeadingColon(line);
     env.Needs().NotifyPlugins(line.substr(0, 255), "", own, own, ThreeDigits(code), "");
 
+    if (code == 5)
+        ServerSupport(c);
     if (code < 199) {
         c.Text = ColorTag(env.Settings(), SlotCode000) + line;
     } else if (code == 199 || code == 400) {

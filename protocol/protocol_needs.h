@@ -15,6 +15,15 @@ public:
     // --- display ---
     // Hands one (window, text) pair to the output pipeline.
     virtual void ShowLine(const std::string& window, const std::string& text) {}
+    // The same with the time the server gave the line (milliseconds since the epoch): shown and
+    // logged with that timestamp.
+    virtual void ShowLineAt(const std::string& window, const std::string& text, int64_t msecs) {
+        ShowLine(window, text);
+    }
+    // The network's name from the server's 005 (empty: none); the server tab shows it.
+    virtual void SetNetworkName(const std::string& name) {}
+    // The server takes UTF-8 only: lines go out in UTF-8 whatever the Encoding setting says.
+    virtual void SetUtf8Only(bool on) {}
     // The conversation the user looks at (a tab caption), empty when none.
     virtual std::string ActiveWindowName() const { return {}; }
     virtual void SetActiveWindowName(const std::string& name) {}

@@ -137,8 +137,10 @@ TTabsView::TTabsView(TClient& client, QWidget* parent) : QWidget(parent), m_clie
         SyncCurrent();
     });
     connect(&w, &TChatWindows::ActiveChanged, this, [this] { SyncCurrent(); });
-    connect(&w, &TChatWindows::CaptionChanged, this,
-            [this, &w](int index) { m_tabBar->setTabText(index, ToQt(w.At(index).WindowName)); });
+    connect(&w, &TChatWindows::CaptionChanged, this, [this, &w](int index) {
+        const TChatWindow& tab = w.At(index);
+        m_tabBar->setTabText(index, ToQt(tab.Label.empty() ? tab.WindowName : tab.Label));
+    });
     connect(&w, &TChatWindows::TabImageChanged, this,
             [this, &w](int index) { m_tabBar->setTabIcon(index, TabImageIcon(w.At(index).TabImage)); });
     connect(&w, &TChatWindows::UserListChanged, this, [this](int index) {

@@ -3,6 +3,8 @@
 #include "display/chat_windows.h"
 #include "text/text_codec.h"
 
+#include <QColor>
+#include <QPalette>
 #include <QTimer>
 
 TUserListView::TUserListView(const TUserList& list, QWidget* parent) : QListWidget(parent), m_list(list) {
@@ -34,6 +36,14 @@ void TUserListView::Refresh() {
     for (const auto& item : m_list.Items())
         texts << ToQt(item.Text);
     addItems(texts);
+    // Members the server reports away are drawn dimmer.
+    const QColor dim = palette().color(QPalette::Disabled, QPalette::Text);
+    int row = 0;
+    for (const auto& item : m_list.Items()) {
+        if (item.Away)
+            this->item(row)->setForeground(dim);
+        ++row;
+    }
     if (!current.isEmpty()) {
         auto found = findItems(current, Qt::MatchExactly);
         if (!found.isEmpty())
