@@ -50,7 +50,7 @@ bool TShell::Shutdown(bool ask) {
 }
 
 void TShell::FirstActivation() {
-    if (!FirstActivationPending)
+    if (!FirstActivationPending || PasswordsPending)
         return;
     FirstActivationPending = false;
     if (m_client.Settings().AutoConnect)

@@ -91,6 +91,8 @@ private:
     void InstallSubsystems();
     void ApplyLoadedSettings();
     void SaveSettings();
+    void PasswordsAnswered();
+    bool m_settingsApplied = false;
     void NoteNormalBounds();
     void WindowStateChanged(Qt::WindowStates oldState);
 
