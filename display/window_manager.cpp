@@ -73,9 +73,15 @@ TWindowManager::TWindowManager(IWindowNeeds& needs, TSettings& settings, TChatWi
 }
 
 int TWindowManager::CreateChatWindow(const std::string& name) {
-    if (!name.empty() && name[0] != '#' && name[0] != '&' && !PrivateWindowAllowed())
+    const bool isPrivate = !name.empty() && name[0] != '#' && name[0] != '&';
+    if (isPrivate && !PrivateWindowAllowed())
         return -1;
-    return AppendWindow(name);
+    const int index = AppendWindow(name);
+    if (isPrivate && index > 0) {
+        m_privateOpened.push_back(PrivateWindowClock());
+        m_privateBoundNoticed = false;
+    }
+    return index;
 }
 
 // Thousands of senders must not make thousands of tabs: that costs seconds per PING and minutes
@@ -93,8 +99,6 @@ bool TWindowManager::PrivateWindowAllowed() {
         }
         return false;
     }
-    m_privateOpened.push_back(now);
-    m_privateBoundNoticed = false;
     return true;
 }
 
@@ -165,11 +169,15 @@ void TWindowManager::ReleaseUserListData(TUserList& list) {
 
 void TWindowManager::DestroyOtherWindows() {
     auto& w = m_windows;
+    if (w.Count() <= 1)
+        return;
+    emit ManyWindowsClosing(true);
     for (int n = w.Count() - 1; n > 0; --n) {
-        if (w.At(1).UserList)
-            ReleaseUserListData(*w.At(1).UserList);
-        DestroyChatWindow(1);
+        if (w.At(n).UserList)
+            ReleaseUserListData(*w.At(n).UserList);
+        DestroyChatWindow(n);
     }
+    emit ManyWindowsClosing(false);
 }
 
 void TWindowManager::SelectNextWindow() {
