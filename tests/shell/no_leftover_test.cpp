@@ -58,7 +58,9 @@ TEST(NoSessionBus, NothingIsLeftRunningAfterExit) {
     env.insert(QString(mark.left(mark.indexOf('='))), QString(mark.mid(mark.indexOf('=') + 1)));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("xvfb-run", {"-a", "-s", "-screen 0 800x600x24", "sh", "-c", script, binary, home.path()});
+    // Display numbers from 150 up: the other X tests start at 99, and two starts at once may race.
+    p.start("xvfb-run",
+            {"-a", "-n", "150", "-s", "-screen 0 800x600x24", "sh", "-c", script, binary, home.path()});
     ASSERT_TRUE(p.waitForStarted(10000));
     for (int i = 0; i < 600 && !QFile::exists(home.filePath("exited")) && p.state() != QProcess::NotRunning;
          ++i)
