@@ -11,9 +11,11 @@
 #include "config/settings_store.h"
 
 #include <QCoreApplication>
+#ifdef QUORVEL_HAVE_KEYCHAIN
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
+#endif
 #include <QEventLoop>
 #include <QProcess>
 #include <QStandardPaths>
@@ -131,12 +133,16 @@ TEST(Keyring, LateAnswersAreHarmless) {
         GTEST_SKIP() << "parent only";
     if (!HaveTools(false))
         GTEST_SKIP() << "dbus-run-session missing";
+#ifndef QUORVEL_HAVE_KEYCHAIN
+    GTEST_SKIP() << "built without a keyring";
+#endif
     QTemporaryDir home;
     ChildRun r = RunChild("KeyringSlowChild.*", TChildKeyring::Slow, home.path());
     EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
     EXPECT_EQ(r.output.count("[       OK ] KeyringSlowChild."), 1) << r.output.toStdString();
 }
 
+#ifdef QUORVEL_HAVE_KEYCHAIN
 // Answers every call on every path with an error, kSlowAnswerMs later.
 class TSlowSecrets : public QDBusVirtualObject {
 public:
@@ -160,6 +166,8 @@ TEST(SlowSecretService, Serve) {
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     loop.exec();
 }
+
+#endif
 
 TEST(KeyringSlowChild, CallsGiveUpAndTheLateAnswerReachesNothing) {
     if (!InChild())
