@@ -40,9 +40,9 @@ enum class TChildKeyring { None, Gnome, Slow };
 constexpr int kSlowAnswerMs = 2000;
 constexpr int kStoreLimitMs = 300;
 
-// Runs the given child tests of this binary on a session bus of their own, with or without a keyring.
+// Runs the given child tests of this binary on a session bus of their own: with gnome-keyring, with
+// the slow service, or with no keyring at all.
 ChildRun RunChild(const QString& filter, TChildKeyring keyring, const QString& home) {
-    const bool withKeyring = keyring != TChildKeyring::None;
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QUORVEL_KEYRING_CHILD", "1");
