@@ -8,6 +8,7 @@
 #include "display/palette.h"
 #include "notify/sound_events.h"
 #include "plugins/plugins.h"
+#include "protocol/server_link.h"
 
 bool TConfigWiring::AskYesNo(const std::string& caption, const std::string& question) {
     return m_client.Host().Ask(caption, question, TQuestionKind::YesNo) == TAnswer::Yes;
@@ -21,6 +22,10 @@ void TConfigWiring::SetServerWindowCaption(const std::string& caption) {
 void TConfigWiring::SendServerLine(const std::string& line) {
     if (m_client.Windows().Count() > 0 && m_client.Windows().At(0).OutputView)
         m_client.Output().SendLine(*m_client.Windows().At(0).OutputView, line);
+}
+
+void TConfigWiring::SendUnconvertedLine(const std::string& line) {
+    m_client.Link().WriteLine(line);
 }
 
 void TConfigWiring::ApplyLogPath() {

@@ -11,6 +11,7 @@ public:
     bool AskYesNo(const std::string& caption, const std::string& question) override;
     void SetServerWindowCaption(const std::string& caption) override;
     void SendServerLine(const std::string& line) override;
+    void SendUnconvertedLine(const std::string& line) override;
     void ApplyLogPath() override;
     void LogSwitchesChanged(bool wasLogServerWindow, bool wasSeparateLogs) override;
     bool AnyPluginEnabled() override;

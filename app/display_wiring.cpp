@@ -3,9 +3,12 @@
 #include "app/client.h"
 #include "app/host.h"
 #include "display/log_files.h"
+#include "display/output_pipeline.h"
 #include "display/window_manager.h"
 #include "protocol/dispatcher.h"
 #include "protocol/server_link.h"
+
+#include <QTimer>
 
 std::string TDisplayWiring::ActiveWindowName() const {
     return m_client.ActiveWindowName;
@@ -83,6 +86,16 @@ void TDisplayWiring::WriteLog(const std::string& name, const std::string& line) 
     const int slot = logs.OpenLog(name + ".log");
     if (slot >= 0)
         logs.WriteLog(slot, line);
+    if (auto report = logs.TakeFailureReport())
+        ShowServerNotice(*report);
+}
+
+void TDisplayWiring::ShowServerNotice(const std::string& text) {
+    // From the event loop: the line being shown now (whose log or window failed) comes first.
+    const std::string line = ":" + m_client.Settings().ActiveColors[SlotCode400] + ":" + text;
+    TClient* client = &m_client;
+    QTimer::singleShot(0, &m_client.Windows(),
+                       [client, line] { client->Output().ShowLine(client->ServerWindowName(), line); });
 }
 
 bool TDisplayWiring::InTray() const {

@@ -38,6 +38,7 @@ public:
     bool SendWindowExists() const override;
     bool AskYesNo(const std::string& caption, const std::string& text) override;
     void CloseLog(const std::string& fileName) override;
+    void ShowServerNotice(const std::string& text) override;
 
 private:
     TClient& m_client;

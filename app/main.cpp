@@ -10,6 +10,7 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -22,9 +23,26 @@ void OnTerminate(int) {
     [[maybe_unused]] auto n = write(g_signalPipe[1], &c, 1);
 }
 
+// Without a session bus nothing may start one: libdbus and GLib would autolaunch a dbus-daemon
+// (and, through it, a keyring daemon) that outlives the client. The user's bus socket is used when
+// it exists; else an address that fails at once: no bus, no keyring (passwords for this run only).
+void StayOffAutolaunchedBuses() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    struct stat st {};
+    if (!runtime.isEmpty() && ::stat((runtime + "/bus").constData(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtime + "/bus");
+        return;
+    }
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before QApplication: the platform plugin may reach for the bus too.
+    StayOffAutolaunchedBuses();
     QApplication app(argc, argv);
     QApplication::setApplicationName(kProgramName);
     QApplication::setDesktopFileName("quorvel");

@@ -39,10 +39,12 @@ bool TShell::Shutdown(bool ask) {
     }
     Call(StopPluginWatch);
 
+    // The settings first: nothing after this may keep them from being saved.
+    Call(SaveSettings);
+
     // Every tab but the server window goes, each with its log; no PART is sent.
     m_client.WindowManager().DestroyOtherWindows();
 
-    Call(SaveSettings);
     m_client.Logs().CloseAllLogs();
     Call(ReleaseSound);
     Call(ReleasePlugins);
@@ -50,7 +52,7 @@ bool TShell::Shutdown(bool ask) {
 }
 
 void TShell::FirstActivation() {
-    if (!FirstActivationPending)
+    if (!FirstActivationPending || PasswordsPending)
         return;
     FirstActivationPending = false;
     if (m_client.Settings().AutoConnect)

@@ -27,6 +27,8 @@ public:
     // Called at the end of start-up and whenever the main window is activated.
     void FirstActivation();
     bool FirstActivationPending = false;
+    // While the keyring's passwords are still on their way, the first connect waits for them.
+    bool PasswordsPending = false;
 
 private:
     TClient& m_client;

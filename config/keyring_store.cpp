@@ -3,6 +3,9 @@
 #ifdef QUORVEL_HAVE_KEYCHAIN
 #include <qt6keychain/keychain.h>
 
+#include <optional>
+#include <utility>
+
 #include <QEventLoop>
 #include <QTimer>
 #endif
@@ -41,48 +44,56 @@ public:
     explicit TKeyringStore(int timeoutMs) : m_timeoutMs(timeoutMs) {}
 
     TKeyringStatus Read(const QString& entry, std::string& secret) override {
-        QKeychain::ReadPasswordJob job(kService);
-        job.setKey(entry);
-        TKeyringStatus st = Run(job);
-        if (st == TKeyringStatus::Ok) {
-            QByteArray data = job.binaryData();
+        auto* job = new QKeychain::ReadPasswordJob(kService);
+        job->setKey(entry);
+        return Wait(job, [&secret, job] {
+            QByteArray data = job->binaryData();
             secret.assign(data.constData(), static_cast<size_t>(data.size()));
-        }
-        return st;
+        });
     }
 
     TKeyringStatus Write(const QString& entry, const std::string& secret) override {
-        QKeychain::WritePasswordJob job(kService);
-        job.setKey(entry);
-        job.setBinaryData(QByteArray(secret.data(), static_cast<qsizetype>(secret.size())));
-        return Run(job);
+        auto* job = new QKeychain::WritePasswordJob(kService);
+        job->setKey(entry);
+        job->setBinaryData(QByteArray(secret.data(), static_cast<qsizetype>(secret.size())));
+        return Wait(job, {});
     }
 
     TKeyringStatus Remove(const QString& entry) override {
-        QKeychain::DeletePasswordJob job(kService);
-        job.setKey(entry);
-        TKeyringStatus st = Run(job);
+        auto* job = new QKeychain::DeletePasswordJob(kService);
+        job->setKey(entry);
+        TKeyringStatus st = Wait(job, {});
         return st == TKeyringStatus::NotFound ? TKeyringStatus::Ok : st;
     }
 
+    void ReadLater(const QString& entry, std::function<void(TKeyringStatus, std::string)> done) override {
+        auto* job = new QKeychain::ReadPasswordJob(kService);
+        job->setKey(entry);
+        Prepare(*job);
+        // The first of answer and time limit decides; the job stays alive for a later answer.
+        auto answer = std::make_shared<std::function<void(TKeyringStatus, std::string)>>(std::move(done));
+        QObject::connect(job, &QKeychain::Job::finished, job, [answer, job] {
+            if (auto f = std::exchange(*answer, nullptr)) {
+                QByteArray data = job->binaryData();
+                f(Status(*job), std::string(data.constData(), static_cast<size_t>(data.size())));
+            }
+        });
+        QTimer::singleShot(m_timeoutMs, job, [answer] {
+            if (auto f = std::exchange(*answer, nullptr))
+                f(TKeyringStatus::Unavailable, {});
+        });
+        job->start();
+    }
+
 private:
-    // Jobs answer through signals; the settings are read and written synchronously, so wait here.
-    TKeyringStatus Run(QKeychain::Job& job) {
-        job.setAutoDelete(false);
+    static void Prepare(QKeychain::Job& job) {
+        // The job deletes itself once its answer came, even after we stopped waiting for it.
+        job.setAutoDelete(true);
         // Never the library's plain-text fallback: no keyring means no stored password.
         job.setInsecureFallback(false);
-        bool done = false;
-        QEventLoop loop;
-        QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-            done = true;
-            loop.quit();
-        });
-        QTimer::singleShot(m_timeoutMs, &loop, &QEventLoop::quit);
-        job.start();
-        if (!done)
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        if (!done)
-            return TKeyringStatus::Unavailable;
+    }
+
+    static TKeyringStatus Status(const QKeychain::Job& job) {
         switch (job.error()) {
         case QKeychain::NoError:
             return TKeyringStatus::Ok;
@@ -91,6 +102,26 @@ private:
         default:
             return TKeyringStatus::Unavailable;
         }
+    }
+
+    // The settings are written synchronously at exit, so wait here, but never longer than the
+    // limit; `onOk` reads the job's data while it still exists.
+    TKeyringStatus Wait(QKeychain::Job* job, const std::function<void()>& onOk) {
+        Prepare(*job);
+        std::optional<TKeyringStatus> result;
+        QEventLoop loop;
+        // Tied to the loop: once we return, a late answer reaches nothing of ours.
+        QObject::connect(job, &QKeychain::Job::finished, &loop, [&] {
+            result = Status(*job);
+            if (*result == TKeyringStatus::Ok && onOk)
+                onOk();
+            loop.quit();
+        });
+        QTimer::singleShot(m_timeoutMs, &loop, &QEventLoop::quit);
+        job->start();
+        if (!result)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        return result.value_or(TKeyringStatus::Unavailable);
     }
 
     int m_timeoutMs;

@@ -2,6 +2,7 @@
 
 #include "config/generate_name.h"
 #include "config/options_rules.h"
+#include "config/settings_file.h"
 #include "text/text_util.h"
 
 #include <algorithm>
@@ -44,12 +45,7 @@ std::string StyleText(const TFontStyle& style) {
 }
 
 TFontStyle StyleFromText(const std::string& text) {
-    TFontStyle style;
-    style.Bold = text.size() > 1 && text[1] == 'B';
-    style.Italic = text.size() > 2 && text[2] == 'I';
-    style.Underline = text.size() > 3 && text[3] == 'U';
-    style.StrikeOut = text.size() > 4 && text[4] == 'S';
-    return style;
+    return TextToFontStyle(text);
 }
 
 TControlValue ControlValue(const TSettingDecl& d, const TSettings& s) {
@@ -203,7 +199,7 @@ bool TOptionsApply::Apply(const TOptionsEdit& edit, const TOptionsOpening& opene
     // 5. A new nickname goes to the server while connected; the reply changes the setting.
     if (v.Nickname != s.Nickname) {
         if (m_state.Connected)
-            m_needs.SendServerLine("NICK " + v.Nickname);
+            m_needs.SendUnconvertedLine("NICK " + v.Nickname);
         else if (!m_state.Connecting)
             s.Nickname = v.Nickname;
     }

@@ -16,6 +16,8 @@ public:
     virtual void SetServerWindowCaption(const std::string& caption) { (void)caption; }
     // A line to the server, as typed in the server window ("NICK x").
     virtual void SendServerLine(const std::string& line) { (void)line; }
+    // A line written as it is, without the wire encoding (like the registration's NICK).
+    virtual void SendUnconvertedLine(const std::string& line) { (void)line; }
     // The log directory rule applied to the LogPath just taken.
     virtual void ApplyLogPath() {}
     // The log switches are taken: close the log files they no longer want.

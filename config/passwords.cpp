@@ -63,6 +63,16 @@ QString TPasswordVault::EntryName(const std::string& key) const {
 }
 
 std::string TPasswordVault::ReadPassword(const TIniFile& ini, const std::string& key) {
+    if (m_defer) {
+        std::string stored = ini.ReadString(kSectionMain, key, "");
+        if (stored.empty()) {
+            m_pending.insert(key);
+            return {};
+        }
+        std::string password = DecodePassword(stored);
+        m_oldFormKept[key] = password;
+        return password;
+    }
     if (!m_unavailable) {
         std::string secret;
         TKeyringStatus st = m_store.Read(EntryName(key), secret);
@@ -82,7 +92,37 @@ std::string TPasswordVault::ReadPassword(const TIniFile& ini, const std::string&
     return password;
 }
 
+void TPasswordVault::StartDeferredReads(std::function<void(const std::string&, const std::string&)> apply,
+                                        std::function<void()> allDone) {
+    std::weak_ptr<int> alive = m_alive;
+    const std::set<std::string> keys = m_pending;
+    if (keys.empty()) {
+        if (allDone)
+            allDone();
+        return;
+    }
+    for (const std::string& key : keys) {
+        m_store.ReadLater(EntryName(key),
+                          [this, alive, key, apply, allDone](TKeyringStatus st, std::string secret) {
+                              if (alive.expired())
+                                  return;
+                              if (st == TKeyringStatus::Unavailable)
+                                  m_unavailable = true;
+                              else if (st == TKeyringStatus::Ok && apply)
+                                  apply(key, secret);
+                              m_pending.erase(key);
+                              if (m_pending.empty() && allDone)
+                                  allDone();
+                          });
+    }
+}
+
 void TPasswordVault::WritePassword(TIniFile& ini, const std::string& key, const std::string& text) {
+    if (m_pending.count(key) && text.empty() && !m_unavailable) {
+        // Its entry never answered: what the keyring holds is not known, so do not remove it.
+        ini.WriteString(kSectionMain, key, "");
+        return;
+    }
     if (!m_unavailable) {
         TKeyringStatus st =
             text.empty() ? m_store.Remove(EntryName(key)) : m_store.Write(EntryName(key), text);

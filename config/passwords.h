@@ -5,6 +5,8 @@
 #include "config/password_store.h"
 
 #include <QString>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -32,6 +34,17 @@ public:
     // only; an older stored value that still holds this very password is left as it was.
     void WritePassword(TIniFile& ini, const std::string& key, const std::string& text);
 
+    // Start-up must not wait for the keyring: after DeferReads, ReadPassword answers from the file
+    // alone (an older stored form, moved into the keyring at the next write) and leaves the
+    // keyring's entry to StartDeferredReads. Until a key's entry has answered, writing that key
+    // leaves the keyring's entry untouched.
+    void DeferReads() { m_defer = true; }
+    // Asks the keyring for each key ReadPassword left open: `apply(key, secret)` for each entry
+    // found, then `allDone` once every key answered or gave up. Neither runs after the vault is gone.
+    void StartDeferredReads(std::function<void(const std::string& key, const std::string& secret)> apply,
+                            std::function<void()> allDone);
+    bool ReadsPending() const { return !m_pending.empty(); }
+
     bool KeyringUnavailable() const { return m_unavailable; }
     // The server window's one line about a missing keyring; given once, after the keyring first
     // failed to answer.
@@ -45,6 +58,9 @@ private:
     bool m_unavailable = false;
     bool m_noticeGiven = false;
     std::map<std::string, std::string> m_oldFormKept; // key -> password still in the file's old form
+    bool m_defer = false;
+    std::set<std::string> m_pending; // keys whose keyring entry has not answered yet
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 inline constexpr const char* kNoKeyringNotice =

@@ -168,6 +168,8 @@ void WriteKey(TIniFile& ini, const TSettings& s, const TSettingDecl& d, TPasswor
     else if (auto f = std::get_if<std::string S::*>(&d.field)) {
         if (d.Has(TSettingFlag::Secret))
             vault.WritePassword(ini, key, s.*(*f));
+        else if (key == "FStyle") // as the view's font has it: a text it could not read is plain
+            ini.WriteString(d.section, key, FontStyleToText(TextToFontStyle(s.FStyle)));
         else
             ini.WriteString(d.section, key, s.*(*f));
     }

@@ -19,7 +19,11 @@ public:
     explicit TSettingsStore(const QStringList& args, std::unique_ptr<IPasswordStore> store = nullptr);
 
     const QString& Path() const { return m_path; }
-    void Load(TSettings& s);
+    // Reads the file at once; the keyring's passwords follow from the event loop (start-up never
+    // waits for the keyring) into `s`, unless a value was set meanwhile, and `passwordsReady` runs
+    // once all have answered or given up. `s` must outlive the store's event-loop turns.
+    void Load(TSettings& s, std::function<void()> passwordsReady = {});
+    bool PasswordsPending() const { return m_vault.ReadsPending(); }
     bool Save(const TSettings& s, const TSaveContext& ctx, QString* error = nullptr);
     // The one line for the server window when no keyring answered; empty after the first call.
     std::optional<std::string> TakeKeyringNotice() { return m_vault.TakeNotice(); }

@@ -70,4 +70,6 @@ public:
     virtual bool AskYesNo(const std::string& caption, const std::string& text) { return false; }
     // Closes the log of that file name (".log" included), when it is open.
     virtual void CloseLog(const std::string& fileName) {}
+    // A line for the server window, shown after the line being shown now.
+    virtual void ShowServerNotice(const std::string& text) {}
 };

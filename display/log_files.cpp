@@ -71,6 +71,8 @@ int TLogFiles::OpenLog(const std::string& name) {
     if (fileName.empty())
         return -1;
     std::string key = UpperCase(fileName);
+    if (m_failed.count(key))
+        return -1;
     int slot;
     auto it = m_byName.find(key);
     if (it != m_byName.end()) {
@@ -82,6 +84,8 @@ int TLogFiles::OpenLog(const std::string& name) {
         m_logs.push_back(TLog{false, fileName, nullptr});
         m_byName.emplace(key, slot);
     }
+    if (m_openCount >= kMaxOpenLogs)
+        CloseLeastRecentlyWritten();
     TLog& log = m_logs[static_cast<size_t>(slot)];
 
     // Unbuffered: each line reaches the file system at once, so a reader of the log (or a crash)
@@ -89,7 +93,7 @@ int TLogFiles::OpenLog(const std::string& name) {
     auto file = std::make_unique<QFile>(LogDirectory() + ToQt(log.FileName));
     bool existed = file->exists();
     bool ok = file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
-    if (ok) {
+    if (ok && !log.HeaderWritten) {
         std::string header = LogHeader();
         std::string text;
         if (existed)
@@ -98,11 +102,14 @@ int TLogFiles::OpenLog(const std::string& name) {
         ok = file->write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
     }
     if (!ok) {
-        m_settings.SaveLog = false;
+        Fail(log, file->errorString());
         return -1;
     }
     log.File = std::move(file);
     log.Open = true;
+    log.HeaderWritten = true;
+    log.LastWritten = ++m_writes;
+    ++m_openCount;
     return slot;
 }
 
@@ -112,8 +119,45 @@ void TLogFiles::WriteLog(int slot, const std::string& line) {
     TLog& log = m_logs[static_cast<size_t>(slot)];
     if (!log.Open || !log.File)
         return;
+    log.LastWritten = ++m_writes;
     if (log.File->write(line.data(), static_cast<qint64>(line.size())) != static_cast<qint64>(line.size()))
-        m_settings.SaveLog = false;
+        Fail(log, log.File->errorString());
+}
+
+void TLogFiles::Fail(TLog& log, const QString& reason) {
+    Close(log);
+    if (!m_failed.insert(UpperCase(log.FileName)).second)
+        return;
+    m_reports.push_back("* Log " + log.FileName + " cannot be written (" + FromQt(reason) +
+                        "): that window is not logged for the rest of this session.");
+}
+
+std::optional<std::string> TLogFiles::TakeFailureReport() {
+    if (m_reports.empty())
+        return std::nullopt;
+    std::string text = m_reports.front();
+    for (size_t i = 1; i < m_reports.size(); ++i)
+        text += " " + m_reports[i];
+    m_reports.clear();
+    return text;
+}
+
+void TLogFiles::Close(TLog& log) {
+    if (log.Open)
+        --m_openCount;
+    if (log.File)
+        log.File->close();
+    log.File.reset();
+    log.Open = false;
+}
+
+void TLogFiles::CloseLeastRecentlyWritten() {
+    TLog* oldest = nullptr;
+    for (auto& log : m_logs)
+        if (log.Open && (!oldest || log.LastWritten < oldest->LastWritten))
+            oldest = &log;
+    if (oldest)
+        Close(*oldest); // keeps HeaderWritten: its reopen continues the same session's log
 }
 
 void TLogFiles::CloseLog(const std::string& name) {
@@ -122,16 +166,14 @@ void TLogFiles::CloseLog(const std::string& name) {
     if (it == m_byName.end())
         return;
     TLog& log = m_logs[static_cast<size_t>(it->second)];
-    if (log.File)
-        log.File->close();
-    log.File.reset();
-    log.Open = false;
+    Close(log);
+    // Closed on purpose (its window went): the next open starts a new part with its header.
+    log.HeaderWritten = false;
 }
 
 void TLogFiles::CloseAllLogs() {
     for (auto& log : m_logs)
-        if (log.File)
-            log.File->close();
+        Close(log);
     m_logs.clear();
     m_byName.clear();
 }

@@ -2,6 +2,7 @@
 
 #include "config/language.h"
 #include "config/settings.h"
+#include "config/settings_file.h"
 #include "display/chat_windows.h"
 #include "display/palette.h"
 
@@ -43,15 +44,8 @@ qint64 MonotonicMs() {
 }
 
 TFontStyle FontStyleFromText(const std::string& text) {
-    TFontStyle s;
-    auto at = [&text](size_t i, char letter) {
-        return i < text.size() && (text[i] == letter || text[i] == letter + ('a' - 'A'));
-    };
-    s.Bold = at(1, 'B');
-    s.Italic = at(2, 'I');
-    s.Underline = at(3, 'U');
-    s.StrikeOut = at(4, 'S');
-    return s;
+    // The one reading of the settings file, so the view and the saved value agree.
+    return TextToFontStyle(text);
 }
 
 TViewFont OutputFontOf(const TSettings& s) {
@@ -79,6 +73,36 @@ TWindowManager::TWindowManager(IWindowNeeds& needs, TSettings& settings, TChatWi
 }
 
 int TWindowManager::CreateChatWindow(const std::string& name) {
+    const bool isPrivate = !name.empty() && name[0] != '#' && name[0] != '&';
+    if (isPrivate && !PrivateWindowAllowed())
+        return -1;
+    const int index = AppendWindow(name);
+    if (isPrivate && index > 0) {
+        m_privateOpened.push_back(PrivateWindowClock());
+        m_privateBoundNoticed = false;
+    }
+    return index;
+}
+
+// Thousands of senders must not make thousands of tabs: that costs seconds per PING and minutes
+// at exit. The user's own /QUERY is not counted.
+bool TWindowManager::PrivateWindowAllowed() {
+    const qint64 now = PrivateWindowClock();
+    while (!m_privateOpened.empty() && now - m_privateOpened.front() >= 60000)
+        m_privateOpened.pop_front();
+    if (static_cast<int>(m_privateOpened.size()) >= kAutoPrivateLimit) {
+        if (!m_privateBoundNoticed) {
+            m_privateBoundNoticed = true;
+            m_needs.ShowServerNotice("* More than " + std::to_string(kAutoPrivateLimit) +
+                                     " private windows opened within a minute: lines of further new "
+                                     "senders are shown in the server window.");
+        }
+        return false;
+    }
+    return true;
+}
+
+int TWindowManager::AppendWindow(const std::string& name) {
     int index = m_windows.Create(name);
     if (index < 0)
         return -1;
@@ -99,7 +123,7 @@ void TWindowManager::OpenPrivateWindow(const std::string& nick) {
     auto& w = m_windows;
     int i = FindChatWindow(name, 1);
     if (i < 0)
-        i = CreateChatWindow(name);
+        i = AppendWindow(name);
     if (i < 0)
         return;
     w.SetActive(i);
@@ -145,11 +169,15 @@ void TWindowManager::ReleaseUserListData(TUserList& list) {
 
 void TWindowManager::DestroyOtherWindows() {
     auto& w = m_windows;
+    if (w.Count() <= 1)
+        return;
+    emit ManyWindowsClosing(true);
     for (int n = w.Count() - 1; n > 0; --n) {
-        if (w.At(1).UserList)
-            ReleaseUserListData(*w.At(1).UserList);
-        DestroyChatWindow(1);
+        if (w.At(n).UserList)
+            ReleaseUserListData(*w.At(n).UserList);
+        DestroyChatWindow(n);
     }
+    emit ManyWindowsClosing(false);
 }
 
 void TWindowManager::SelectNextWindow() {

@@ -7,6 +7,8 @@
 
 #include <QObject>
 #include <QTimer>
+#include <deque>
+#include <functional>
 #include <string>
 
 class TChatWindows;
@@ -29,8 +31,12 @@ public:
                    const TLanguageTexts& language);
 
     // Appends a tab with its view set up from the settings; returns its index, -1 for an empty
-    // name. The new tab is not activated.
+    // name. The new tab is not activated. Private windows opened this way (for a sender's line)
+    // are bounded: beyond kAutoPrivateLimit of them within a minute it returns -1, so the line
+    // goes to the server window, which says so once.
     int CreateChatWindow(const std::string& name);
+    // The clock of that bound (milliseconds); tests set their own.
+    std::function<qint64()> PrivateWindowClock = MonotonicMs;
     int FindChatWindow(const std::string& name, int first = 0) const;
     // Activates (creating when needed) the private window of the nickname without its mode prefix.
     void OpenPrivateWindow(const std::string& nick);
@@ -38,7 +44,7 @@ public:
     void DestroyChatWindow(int index);
     void ReleaseUserListData(TUserList& list);
     // Destroys every tab but the server window, without PART lines (single-window mode,
-    // disconnection, shutdown).
+    // disconnection, shutdown). From the last tab down, so each removal is at the end.
     void DestroyOtherWindows();
     void SelectNextWindow();
     void SelectPreviousWindow();
@@ -77,6 +83,8 @@ public:
 
 signals:
     void MultipageModeChanged(bool on);
+    // Around the removals of DestroyOtherWindows: a view may stop laying out until it ends.
+    void ManyWindowsClosing(bool starting);
 
 private:
     IWindowNeeds& m_needs;
@@ -84,4 +92,11 @@ private:
     TChatWindows& m_windows;
     const TLanguageTexts& m_language;
     QTimer m_activityTimer;
+    std::deque<qint64> m_privateOpened; // when the private windows of the last minute opened
+    bool m_privateBoundNoticed = false;
+
+    int AppendWindow(const std::string& name);
+    bool PrivateWindowAllowed();
 };
+
+inline constexpr int kAutoPrivateLimit = 100;

@@ -7,6 +7,7 @@
 #include "text/text_util.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <map>
 
 TPlugins::TPlugins(IPluginsNeeds& needs, const TSettings& settings, TConnectionState& state,
@@ -288,6 +289,8 @@ std::string TPlugins::CallAnswer(TBotStru& bot, const std::string& text, const s
                        commandArg = ToShortString(command), prefixArg = ToShortString(prefix);
     bot.Busy = true;
     std::string reply;
+    QElapsedTimer took;
+    took.start();
     try {
         bot.AnswerEntry(answer.data(), textArg.data(), targetArg.data(), senderArg.data(), ownNickArg.data(),
                         commandArg.data(), prefixArg.data());
@@ -297,6 +300,14 @@ std::string TPlugins::CallAnswer(TBotStru& bot, const std::string& text, const s
         reply.clear();
     }
     bot.Busy = false;
+    // A plugin may hold the client up; at least the user learns which one did.
+    if (took.elapsed() > kSlowPluginCallMs && m_windows.Count() > 0) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(took.elapsed()) / 1000.0);
+        m_needs.ShowLine(m_windows.At(0).WindowName, ":" + m_settings.ActiveColors[SlotNotice] +
+                                                         ":* Plugin '" + bot.PluginFile + "' took " +
+                                                         seconds + " s to answer");
+    }
     return reply;
 }
 

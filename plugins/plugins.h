@@ -27,6 +27,9 @@ struct TQueueItem {
     std::string Text, Target, Sender, Command, Prefix;
 };
 
+// A call into a plugin that takes longer than this is named in the server window.
+inline constexpr qint64 kSlowPluginCallMs = 2000;
+
 // One plugin; entry i of the list belongs to item i of the Plugins menu.
 struct TBotStru {
     quorvel_answer_fn AnswerEntry = nullptr; // none while off or when the file has no Answer

@@ -63,7 +63,12 @@ TMainWindow::TMainWindow(QWidget* parent) : TMainFrame(parent) {
 
     // The settings come first: every subsystem builds its menus and timers from them.
     m_store = std::make_unique<TSettingsStore>(QCoreApplication::arguments().mid(1));
-    m_store->Load(m_client->Settings());
+    // The keyring's passwords arrive later; connecting at start waits for them, the window does not.
+    m_shell->PasswordsPending = true;
+    m_store->Load(m_client->Settings(), [this] {
+        if (m_settingsApplied)
+            PasswordsAnswered();
+    });
     m_shell->SaveSettings = [this] { SaveSettings(); };
 
     BuildMenus();
@@ -92,10 +97,18 @@ void TMainWindow::ApplyLoadedSettings() {
     if (s.Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
     m_toolBar->setVisible(s.ToolBar);
+    m_settingsApplied = true;
+    if (!m_store->PasswordsPending())
+        PasswordsAnswered();
+}
+
+void TMainWindow::PasswordsAnswered() {
     if (auto note = m_store->TakeKeyringNotice()) {
-        const std::string tag = ":" + s.ActiveColors[SlotCode400] + ":";
+        const std::string tag = ":" + m_client->Settings().ActiveColors[SlotCode400] + ":";
         m_client->Output().ShowLine(m_client->ServerWindowName(), tag + *note);
     }
+    m_shell->PasswordsPending = false;
+    m_shell->FirstActivation();
 }
 
 void TMainWindow::SaveSettings() {

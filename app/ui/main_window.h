@@ -77,6 +77,8 @@ private:
     void InstallSubsystems();
     void ApplyLoadedSettings();
     void SaveSettings();
+    void PasswordsAnswered();
+    bool m_settingsApplied = false;
     void NoteNormalBounds();
     void WindowStateChanged(Qt::WindowStates oldState);
 

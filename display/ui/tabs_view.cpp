@@ -238,11 +238,19 @@ void TTabsView::RemovePage(int index) {
     m_syncing = false;
     if (!page)
         return;
-    // The model frees the view right after this signal: take it out of the page first. The user
-    // list refers to the model's list, so it goes now, synchronously.
-    if (auto* view = dynamic_cast<QWidget*>(m_client.Windows().At(index).OutputView.get()))
-        view->setParent(nullptr);
-    delete page;
+    // The model frees the view right after this signal. Taking the view out of its page first
+    // (a reparent) would walk the focus chain of the whole window, once per tab: closing thousands
+    // of tabs took minutes. So the page, hidden, waits for the view's deletion and goes after it,
+    // from the event loop. The user list refers to the model's list, so it goes now.
+    auto* view = dynamic_cast<QWidget*>(m_client.Windows().At(index).OutputView.get());
+    if (!view || view->parentWidget() != page) {
+        delete page;
+        return;
+    }
+    for (auto* list : page->findChildren<TUserListView*>(Qt::FindDirectChildrenOnly))
+        delete list;
+    page->hide();
+    connect(view, &QObject::destroyed, page, &QObject::deleteLater);
 }
 
 void TTabsView::SyncCurrent() {
@@ -295,6 +303,15 @@ QAction* TTabsView::InstallMultipageItem(QMenu* viewMenu) {
         mgr.Pause1Click();
     });
     connect(&mgr, &TWindowManager::MultipageModeChanged, m_multipage, &QAction::setChecked);
+    // A visible tab bar lays out all its tabs again at each removal: hidden, it waits for the end.
+    connect(&mgr, &TWindowManager::ManyWindowsClosing, this, [this](bool starting) {
+        if (starting) {
+            m_tabBarWasVisible = m_tabBar->isVisibleTo(this);
+            m_tabBar->setVisible(false);
+        } else {
+            m_tabBar->setVisible(m_tabBarWasVisible);
+        }
+    });
     // Settings are loaded after the menus exist: show the current mode whenever the menu opens.
     connect(viewMenu, &QMenu::aboutToShow, m_multipage,
             [this] { m_multipage->setChecked(m_client.Settings().Tabbed); });

@@ -76,6 +76,7 @@ private:
     TClient& m_client;
     TPageTabBar* m_tabBar = nullptr;
     QStackedWidget* m_pages = nullptr;
+    bool m_tabBarWasVisible = true;
     QMenu* m_tabMenu = nullptr;
     QAction* m_closeAction = nullptr;
     QAction* m_logSeparator = nullptr;

@@ -4,7 +4,7 @@
  * Events are answered with "PRIVMSG #log :" + the six strings joined by "|" (except events for
  * #log itself, so its own echo stays quiet). A copy whose file name starts with "tick" answers
  * every poll with "PRIVMSG #a :tick" instead and no events. The text "!throw" makes it throw a
- * C++ exception out of Answer.
+ * C++ exception out of Answer; "!sleep" makes it take 2.3 s to answer nothing.
  */
 #ifndef _GNU_SOURCE
 #define _GNU_SOURCE
@@ -14,6 +14,7 @@
 #include <dlfcn.h>
 #include <stdexcept>
 #include <stdio.h>
+#include <unistd.h>
 
 static int is_ticker(void) {
     static int known = -1;
@@ -42,6 +43,10 @@ QUORVEL_PLUGIN_EXPORT void Answer(unsigned char* answer, const unsigned char* te
             poll = 0;
     }
     answer[0] = 0;
+    if (strcmp(f[0], "!sleep") == 0) {
+        usleep(2300 * 1000);
+        return;
+    }
     if (strcmp(f[0], "!throw") == 0) {
         quorvel_pstr_set(answer, "PRIVMSG #log :half-written");
         throw std::runtime_error("probe");

@@ -100,6 +100,7 @@ TEST_F(SettingsFileTest, EveryDeclaredKeyRoundTrips) {
     s.LogPath = "MyLogs\\";
     s.PluginPath = "MyPlugins\\";
     s.FCharset = 204;
+    s.FStyle = "[.I.S]";
     s.Perform = {"/join #a", "/msg nickserv \xC0"};
     s.SoundFiles[0] = "ding.wav";
     s.SoundFiles[19] = "C:\\x.mp3";
@@ -319,6 +320,25 @@ TEST_F(SettingsFileTest, FontStyleText) {
     EXPECT_EQ(FontStyleToText({false, false, true, true}), "[..US]");
     EXPECT_EQ(FontStyleToText({}), "[....]");
     EXPECT_EQ(FontStyleToText({true, true, true, true}), "[BIUS]");
+}
+
+TEST_F(SettingsFileTest, FontStyleIsWrittenAsTheViewReadsIt) {
+    struct Case {
+        const char* stored;
+        const char* written;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"[BI..]", "[BI..]"},
+             {"xB..Sx", "[B..S]"},
+             {"[b...]", "[....]"},
+             {"[B..]", "[....]"},
+             {"[B....]", "[....]"},
+             {"bold", "[....]"},
+         }) {
+        put(std::string("[Main]\nFStyle=") + c.stored + "\n");
+        ASSERT_TRUE(save(load()));
+        EXPECT_EQ(TIniFile(path()).ReadString("Main", "FStyle", "?"), c.written) << c.stored;
+    }
 }
 
 TEST_F(SettingsFileTest, PopupGroupsKeepTheLastChoice) {

@@ -2,6 +2,7 @@
 #include "display/window_manager.h"
 #include "support/test_client.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -104,22 +105,101 @@ TEST(OpenLog, UnsanitisedNameKeepsItsLogOpenUntilCloseAll) {
     EXPECT_EQ(h.Logs().SlotCount(), 0);
 }
 
-TEST(OpenLog, FailureSwitchesSaveLogOff) {
+TEST(OpenLog, AFailureStopsOnlyThatLogAndIsReportedOnce) {
     LogHome h;
     // A directory where the file should be: opening fails for every user, root included.
     ASSERT_TRUE(QDir().mkpath(h.Path("#busy.log")));
     EXPECT_EQ(h.Logs().OpenLog("#busy.log"), -1);
-    EXPECT_FALSE(h.t.client.Settings().SaveLog);
+    EXPECT_TRUE(h.t.client.Settings().SaveLog);
     ASSERT_EQ(h.Logs().SlotCount(), 1);
     EXPECT_FALSE(h.Logs().Slot(0).Open);
     h.Logs().WriteLog(0, "dropped\r\n"); // harmless
+    auto report = h.Logs().TakeFailureReport();
+    ASSERT_TRUE(report.has_value());
+    EXPECT_NE(report->find("#busy.log"), std::string::npos) << *report;
+    // Off for the session, even when it could be opened now; said once only.
+    ASSERT_TRUE(QDir().rmdir(h.Path("#busy.log")));
+    EXPECT_EQ(h.Logs().OpenLog("#busy.log"), -1);
+    EXPECT_FALSE(h.Logs().TakeFailureReport().has_value());
+    // The others go on.
+    int other = h.Logs().OpenLog("#fine.log");
+    ASSERT_GE(other, 0);
+    h.Logs().WriteLog(other, "kept\r\n");
+    h.Logs().CloseAllLogs();
+    EXPECT_NE(h.Read("#fine.log").find("kept\r\n"), std::string::npos);
 }
 
-TEST(OpenLog, MissingLogDirectorySwitchesSaveLogOff) {
+TEST(OpenLog, FailuresNameTheirReason) {
+    struct Case {
+        const char* what;
+        std::string name;
+        bool full; // the file is /dev/full: it opens, and every write fails
+        const char* reason;
+    } cases[] = {
+        {"name too long", "#" + std::string(300, 'c') + ".log", false, "too long"},
+        {"disk full", "#full.log", true, "space"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogHome h;
+        QDir().mkpath(h.dir.path() + "/Logs");
+        if (c.full && !QFile::link("/dev/full", h.Path(QString::fromStdString(c.name))))
+            GTEST_SKIP() << "no /dev/full";
+        EXPECT_EQ(h.Logs().OpenLog(c.name), -1);
+        auto report = h.Logs().TakeFailureReport();
+        ASSERT_TRUE(report.has_value());
+        EXPECT_NE(report->find(c.reason), std::string::npos) << *report;
+        EXPECT_TRUE(h.t.client.Settings().SaveLog);
+    }
+}
+
+TEST(OpenLog, MissingLogDirectoryKeepsSaveLog) {
     LogHome h;
     h.t.client.Settings().LogPath = "nowhere\\";
     EXPECT_EQ(h.Logs().OpenLog("#c.log"), -1);
-    EXPECT_FALSE(h.t.client.Settings().SaveLog);
+    EXPECT_TRUE(h.t.client.Settings().SaveLog);
+    EXPECT_TRUE(h.Logs().TakeFailureReport().has_value());
+}
+
+TEST(OpenLog, AtMostTheLimitIsOpenAndAReopenAddsNoSecondHeader) {
+    LogHome h;
+    for (int i = 0; i <= kMaxOpenLogs; ++i) {
+        int slot = h.Logs().OpenLog("#c" + std::to_string(i) + ".log");
+        ASSERT_GE(slot, 0);
+        h.Logs().WriteLog(slot, "line " + std::to_string(i) + "\r\n");
+    }
+    EXPECT_EQ(h.Logs().OpenCount(), kMaxOpenLogs);
+    // #c0 was written least recently and was closed; its next line reopens it.
+    EXPECT_FALSE(h.Logs().Slot(0).Open);
+    EXPECT_TRUE(h.Logs().Slot(1).Open);
+    int again = h.Logs().OpenLog("#c0.log");
+    EXPECT_EQ(again, 0);
+    h.Logs().WriteLog(again, "after\r\n");
+    EXPECT_EQ(h.Logs().OpenCount(), kMaxOpenLogs);
+    EXPECT_FALSE(h.Logs().Slot(1).Open);
+    h.Logs().CloseAllLogs();
+    const std::string text = h.Read("#c0.log");
+    size_t headers = 0;
+    for (size_t at = text.find("Log started: "); at != std::string::npos;
+         at = text.find("Log started: ", at + 1))
+        ++headers;
+    EXPECT_EQ(headers, 1u) << text;
+    EXPECT_NE(text.find("line 0\r\nafter\r\n"), std::string::npos) << text;
+}
+
+TEST(OpenLog, AFailedLogIsReportedInTheServerWindow) {
+    LogHome h;
+    h.t.client.Settings().SeparateLogs = true;
+    ASSERT_TRUE(QDir().mkpath(h.Path("#busy.log")));
+    h.t.Receive(":bob!b@h PRIVMSG #busy :hi");
+    h.t.Receive(":bob!b@h PRIVMSG #busy :again");
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const std::string shown = h.t.ServerView()->Text();
+    size_t first = shown.find("#busy.log cannot be written");
+    EXPECT_NE(first, std::string::npos) << shown;
+    EXPECT_EQ(shown.find("#busy.log cannot be written", first + 1), std::string::npos) << shown;
+    EXPECT_TRUE(h.t.client.Settings().SaveLog);
 }
 
 TEST(OpenLog, HostileNamesStayInsideTheLogDirectory) {

@@ -181,6 +181,16 @@ TEST_F(OptionsApply, NicknameFollowsTheConnectionState) {
     }
 }
 
+TEST_F(OptionsApply, NicknameChangeIsWrittenWithoutTheWireEncoding) {
+    TestClient tc;
+    tc.client.State().Connected = true;
+    tc.client.Settings().Encoding = 2; // KOI8-R would turn the Cyrillic A (0xC0) into 0xE1
+    Dialog d(tc);
+    d.v.Nickname = "\xC0nn";
+    ASSERT_TRUE(d.Ok());
+    EXPECT_EQ(tc.Sent, std::vector<std::string>{"NICK \xC0nn"});
+}
+
 TEST_F(OptionsApply, EmptyIdentityEditsGetGeneratedValues) {
     for (int i = 0; i < 50; ++i) {
         Dialog d(t);

@@ -187,6 +187,21 @@ TEST_F(PluginHost, ABusyPluginGetsTheEventLaterWithoutOwnNick) {
     EXPECT_TRUE(P().PluginList()[0].EventQueue.empty());
 }
 
+TEST_F(PluginHost, ACallOverTwoSecondsNamesThePluginInTheServerWindow) {
+    Install("zeta.so");
+    Install("probe.so");
+    P().ScanPlugins();
+    P().BotClick(Item("zeta.so"));
+    Shown.clear();
+    P().NotifyPlugins("quick", "#c", "bob", "me", "PRIVMSG", "p");
+    EXPECT_TRUE(Shown.empty());
+    P().NotifyPlugins("!sleep", "#c", "bob", "me", "PRIVMSG", "p");
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown[0].first, t->client.ServerWindowName());
+    EXPECT_EQ(Shown[0].second.rfind(Tag() + "* Plugin 'zeta.so' took 2.", 0), 0u) << Shown[0].second;
+    EXPECT_NE(Shown[0].second.find(" s to answer"), std::string::npos) << Shown[0].second;
+}
+
 TEST_F(PluginHost, AnExceptionOutOfAnswerIsAnEmptyAnswerAndThePluginStaysOn) {
     Install("probe.so");
     P().ScanPlugins();

@@ -40,13 +40,14 @@ TEST(Shutdown, ConnectedAnsweringNoChangesNothing) {
     EXPECT_FALSE(f.shell.ShutDownDone());
 }
 
-TEST(Shutdown, RunsItsStepsInOrderAndSavesWithOnlyTheServerWindowLeft) {
+TEST(Shutdown, RunsItsStepsInOrderAndSavesBeforeTheWindowsAreTornDown) {
     ShellFixture f;
     f.t.client.State().Connected = true;
     f.t.client.Windows().Create("#chan");
     f.t.client.Windows().Create("bob");
     EXPECT_TRUE(f.shell.Shutdown(true));
-    EXPECT_EQ(f.order, (std::vector<std::string>{"quit", "reader", "watch", "save:1", "sound", "plugins"}));
+    EXPECT_EQ(f.order, (std::vector<std::string>{"quit", "reader", "watch", "save:3", "sound", "plugins"}));
+    EXPECT_EQ(f.t.client.Windows().Count(), 1);
     EXPECT_TRUE(f.t.Sent.empty()) << "no PART is sent for the closed tabs";
 }
 

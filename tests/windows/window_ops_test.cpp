@@ -47,7 +47,10 @@ TEST(FontStyleFromText, ReadsEachLetterAtItsPlace) {
         {"[....]", {}},
         {"[.U..]", {}}, // a letter off its place counts as off
         {"", {}},
-        {"[B", {true, false, false, false}},
+        {"[B", {}},      // not the six-character form: plain
+        {"[B....]", {}}, // seven
+        {"[b...]", {}},  // lower-case letters are not the style letters
+        {"xBIxxx", {true, true, false, false}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FontStyleFromText(c.text), c.style) << c.text;
