@@ -80,7 +80,7 @@ TEST_F(InputUiTest, MenuShortcutsWorkFromTheInputLine) {
 TEST_F(InputUiTest, CommandDialogRunsTheFilledTemplate) {
     std::string label;
     RunCommandDialog(*form, "Join1", "chat key", true, &label);
-    EXPECT_EQ(label, "Enter the channel name which you would to connect");
+    EXPECT_EQ(label, "Enter the name of the channel you would like to join");
     EXPECT_EQ(Client().ActiveWindowName, "#chat");
     RunCommandDialog(*form, "Kick1", "#c bob bad behaviour");
     RunCommandDialog(*form, "Ping1", "bob");

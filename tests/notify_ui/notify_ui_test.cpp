@@ -304,7 +304,7 @@ TEST(NotifyUi, AlwaysOnTopAndOpacityItems) {
     QAction* more = f.Action("IcreaseOpacity1");
     QAction* less = f.Action("DecreaseOpacity1");
     ASSERT_TRUE(more && less);
-    EXPECT_EQ(more->text(), "Icrease Opacity");
+    EXPECT_EQ(more->text(), "Increase Opacity");
     EXPECT_EQ(more->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_PageUp));
     EXPECT_EQ(less->text(), "Decrease Opacity");
     EXPECT_EQ(less->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_PageDown));

@@ -213,7 +213,7 @@ TEST_F(ProtocolTest, WhoisReplyCompletesABanByAddress) {
     Receive(":irc.test 311 me bob b host.b * :Bob");
     EXPECT_EQ(t.Sent, (std::vector<std::string>{"MODE #c +b *!*@host.b", "KICK #c Bob"}));
     EXPECT_FALSE(state().BanByAddressPending);
-    EXPECT_EQ(Last().Text, Tag(SlotCode300) + "bob b host.b * :Bob");
+    EXPECT_EQ(Last().Text, Tag(SlotCode300) + "* bob is b@host.b (Bob)");
 }
 
 TEST_F(ProtocolTest, NoSuchNickGoesToTheActiveTab) {
