@@ -135,6 +135,24 @@ TEST_F(InputUiTest, ColorConsoleTypesTheCodeAndTheNumber) {
     EXPECT_EQ(Client().Commands().QuickEditMode, 0);
 }
 
+TEST_F(InputUiTest, ColorPickerGivesTheFocusBackToTheInputLine) {
+    // Opened while the output view has the focus (a click into the text, then Ctrl+K).
+    auto* view = dynamic_cast<QWidget*>(Client().Windows().At(0).OutputView.get());
+    ASSERT_TRUE(view);
+    // A colour code typed, and the line colour closed after its first step.
+    for (const char* item : {"Colorconsole2", "ColorPicker1"}) {
+        SetInput("");
+        view->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), view);
+        const bool code = std::string(item) == "Colorconsole2";
+        WhenModal([code](QWidget* w) { QTest::keyClick(w, code ? Qt::Key_4 : Qt::Key_Escape); });
+        FindAction(*form, item)->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), Input()) << item;
+    }
+}
+
 TEST_F(InputUiTest, SetLineColorTakesForegroundThenBackground) {
     auto& s = Client().Settings();
     std::vector<std::string> titles;
