@@ -55,14 +55,15 @@ bool HoldsNumber(const std::string& text, const std::string& number) {
     return false;
 }
 
-// "I have 3 clients" stays; a text of words after counts gets the counts in front.
+// The server's words, as the other server replies are shown: "I have 3 clients" stays; a text of
+// words after counts gets the counts in front ("2" "operator(s) online" -> "2 operator(s) online").
 std::string CountsAndText(const std::vector<std::string>& p) {
     std::string text = p.back();
     std::string counts;
     for (size_t i = 0; i + 1 < p.size(); ++i)
         if (!HoldsNumber(text, p[i]))
             counts += (counts.empty() ? "" : ", ") + p[i];
-    return "* " + (counts.empty() ? text : counts + " " + text);
+    return counts.empty() ? text : counts + " " + text;
 }
 
 } // namespace

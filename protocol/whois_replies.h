@@ -20,7 +20,7 @@ std::string IdleText(long long seconds);
 //   311 ("bob", "~b", "host.x", "*", "Bob B") -> "* bob is ~b@host.x (Bob B)"
 //   317 ("bob", "165", "1797810300", "seconds idle, signon time")
 //       -> "* bob has been idle 2 minutes 45 seconds, signed on <local date and time>"
-//   252 ("2", "operator(s) online") -> "* 2 operator(s) online"
+//   252 ("2", "operator(s) online") -> "2 operator(s) online"
 std::optional<std::string> ReplySentence(int code, const std::vector<std::string>& params);
 
 // After the numeric handler: replaces the text of these replies by their sentence (keeping the

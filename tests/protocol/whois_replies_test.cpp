@@ -32,13 +32,13 @@ TEST(ReplySentences, EachReplyReadsAsASentence) {
              {406, {"nobody", "There was no such nickname"}, "* There was no such nickname: nobody"},
              {251,
               {"There are 3 users and 0 services on 1 servers"},
-              "* There are 3 users and 0 services on 1 servers"},
-             {252, {"2", "operator(s) online"}, "* 2 operator(s) online"},
-             {253, {"1", "unknown connection(s)"}, "* 1 unknown connection(s)"},
-             {254, {"4", "channels formed"}, "* 4 channels formed"},
-             {255, {"I have 3 clients and 0 servers"}, "* I have 3 clients and 0 servers"},
-             {265, {"3", "9", "Current local users: 3, Max: 9"}, "* Current local users: 3, Max: 9"},
-             {266, {"3", "9", "Current global users"}, "* 3, 9 Current global users"},
+              "There are 3 users and 0 services on 1 servers"},
+             {252, {"2", "operator(s) online"}, "2 operator(s) online"},
+             {253, {"1", "unknown connection(s)"}, "1 unknown connection(s)"},
+             {254, {"4", "channels formed"}, "4 channels formed"},
+             {255, {"I have 3 clients and 0 servers"}, "I have 3 clients and 0 servers"},
+             {265, {"3", "9", "Current local users: 3, Max: 9"}, "Current local users: 3, Max: 9"},
+             {266, {"3", "9", "Current global users"}, "3, 9 Current global users"},
          }) {
         auto s = ReplySentence(c.code, c.params);
         ASSERT_TRUE(s) << c.code;
@@ -86,14 +86,14 @@ TEST_F(ProtocolTest, LusersRepliesOfTheWelcomeStayInTheServerWindow) {
     client().Windows().SetActive(client().Windows().Find("#c"));
     ASSERT_TRUE(client().Link().WriteLine("lusers"));
     Receive(":irc.test 252 me 2 :operator(s) online");
-    EXPECT_EQ(Last(), (Shown{"#c", Tag(SlotCode200) + "* 2 operator(s) online"}));
+    EXPECT_EQ(Last(), (Shown{"#c", Tag(SlotCode200) + "2 operator(s) online"}));
     // A new session asked for nothing yet.
     Receive(":irc.test 001 me :Welcome");
     Receive(":irc.test 251 me :There are 3 users and 0 services on 1 servers");
     EXPECT_EQ(Last(),
-              (Shown{"irc.test", Tag(SlotCode200) + "* There are 3 users and 0 services on 1 servers"}));
+              (Shown{"irc.test", Tag(SlotCode200) + "There are 3 users and 0 services on 1 servers"}));
     Receive(":irc.test 254 me 4 :channels formed");
-    EXPECT_EQ(Last(), (Shown{"irc.test", Tag(SlotCode200) + "* 4 channels formed"}));
+    EXPECT_EQ(Last(), (Shown{"irc.test", Tag(SlotCode200) + "4 channels formed"}));
 }
 
 TEST_F(ProtocolTest, TopicSetterTimeIsTheUnixTimeInLocalTime) {
