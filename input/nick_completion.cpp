@@ -27,17 +27,6 @@ bool IsBlank(char ch) {
 
 } // namespace
 
-void NoteSpeaker(std::vector<std::string>& recent, const std::string& nick) {
-    if (nick.empty())
-        return;
-    recent.erase(
-        std::remove_if(recent.begin(), recent.end(), [&](const std::string& n) { return SameText(n, nick); }),
-        recent.end());
-    recent.insert(recent.begin(), nick);
-    if (recent.size() > kRecentSpeakerLimit)
-        recent.resize(kRecentSpeakerLimit);
-}
-
 std::vector<std::string> CompletionCandidates(const std::vector<std::string>& recent,
                                               const std::vector<std::string>& members,
                                               const std::string& own) {

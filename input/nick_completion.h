@@ -5,13 +5,6 @@
 #include <string>
 #include <vector>
 
-// How many recent speakers a channel window remembers.
-inline constexpr size_t kRecentSpeakerLimit = 64;
-
-// Puts nick at the front of recent (most recent first), once, ignoring case; keeps at most
-// kRecentSpeakerLimit names. An empty nick changes nothing.
-void NoteSpeaker(std::vector<std::string>& recent, const std::string& nick);
-
 // The candidates in the order Tab offers them: the recent speakers still among members first (most
 // recent first), then the other members in list order; mode prefixes (@ % +) are dropped, own is
 // left out, each name once (ignoring case).

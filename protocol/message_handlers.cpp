@@ -1,8 +1,8 @@
 // PRIVMSG and NOTICE: messages, the ignore list, highlights, CTCP requests and replies, and the
 // recognition of DCC offers and resume handshakes.
-#include "input/nick_completion.h"
 #include "protocol/dispatcher.h"
 #include "protocol/handlers.h"
+#include "protocol/recent_speakers.h"
 #include "text/text_util.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // Nickname completion: the candidates' order and the Tab cycle over the input line's text.
 #include "input/nick_completion.h"
+#include "protocol/recent_speakers.h"
 
 #include <gtest/gtest.h>
 
