@@ -19,8 +19,9 @@ bool TShell::Shutdown(bool ask) {
     auto& st = m_client.State();
     auto& s = m_client.Settings();
     if (ask && s.ConfirmExit && (st.Connected || st.Connecting)) {
-        std::string q = m_client.Text(
-            "Options", 34, "You are now connected to a IRC server. The connection will be closed. Continue?");
+        std::string q =
+            m_client.Text("Options", 34,
+                          "You are now connected to an IRC server. The connection will be closed. Continue?");
         if (m_client.Host().Ask(kProgramName, q, TQuestionKind::YesNo) != TAnswer::Yes)
             return false;
     }

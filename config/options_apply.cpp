@@ -22,7 +22,7 @@ std::string Join(const std::vector<std::string>& items, const char* sep) {
 }
 
 const std::string kReconnectQuestion =
-    "You are now connected to a IRC server. The connection will be closed. Continue?";
+    "You are now connected to an IRC server. The connection will be closed. Continue?";
 
 // A field that OK takes as the control left it.
 void TakeField(const TSettingDecl& d, const TSettings& from, TSettings& to) {

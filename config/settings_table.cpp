@@ -456,10 +456,10 @@ const std::array kDecls = std::to_array<TSettingDecl>({
     {"SoundVolume", kSectionMain, &S::SoundVolume, 100, Range(0, 100, 100)},
     {"ChipTune", kSectionMain, &S::ChipTune, false, {}, F::NeverWritten},
     // Fonts and colours (edited by the Colors page's own controls)
-    {"FName", kSectionMain, &S::FName, "Lucida Console"},
+    {"FName", kSectionMain, &S::FName, "DejaVu Sans Mono"},
     {"FSize", kSectionMain, &S::FSize, 9},
     {"FCharset", kSectionMain, &S::FCharset, &DefaultFontCharset},
-    {"FStyle", kSectionMain, &S::FStyle, "[B...]"},
+    {"FStyle", kSectionMain, &S::FStyle, "[....]"},
     {"ColorSchemeCount", kSectionMain, &S::ColorSchemeCount, 1, Range(1, 50, 1)},
     // Its upper bound follows ColorSchemeCount; the file module checks it after both are read.
     {"ColorSchemeActive", kSectionMain, &S::ColorSchemeActive, 0},

@@ -110,6 +110,8 @@ struct TChatWindow {
     std::string Label;
     std::unique_ptr<IOutputView> OutputView;
     std::unique_ptr<TUserList> UserList; // channel windows only
+    // Who spoke here, most recent first (nick completion).
+    std::vector<std::string> RecentSpeakers;
     int ActivityCounter = 0;
     int TabImage = 2;
 };

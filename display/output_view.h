@@ -19,7 +19,7 @@ struct TCharFormat {
 };
 
 struct TViewFont {
-    std::string Name = "Lucida Console";
+    std::string Name = "DejaVu Sans Mono";
     int Size = 9;
     int Charset = 1;
     TFontStyle Style;

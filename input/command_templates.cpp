@@ -6,9 +6,9 @@
 
 const std::array<TCommandTemplate, kCommandTemplateCount> CommandTemplates{{
     {"Join1", "Join", "Ctrl+J", "<channel> [<password>]", "JOIN %%P1 %%P2",
-     "Enter the channel name which you would to connect"},
+     "Enter the name of the channel you would like to join"},
     {"Part1", "Part", "Ctrl+P", "<channel> [<message>]", "PART %%P1 :%%P2",
-     "To leave channel specify it's name"},
+     "To leave a channel, specify its name"},
     {"List1", "List", "Ctrl+L", "[<channel>]", "LIST %%P", "Channel list with their topics"},
     {"opic2", "Topic", "", "<channel> [<topic>]", "TOPIC %%P1 :%%P2", "Change channel topic"},
     {"Nick1", "Nick", "", "<nickname>", "NICK %%P", "Change user's nickname"},

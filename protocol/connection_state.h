@@ -35,6 +35,9 @@ struct TConnectionState {
     std::string NamesChannel;
     bool BanByAddressPending = false;
     TBanStru PendingBan;
+    // The tab a WHOIS or WHOWAS request, and a LUSERS request, was typed in: their replies go there.
+    std::string WhoisWindow;
+    std::string LusersWindow;
     bool ChannelListActive = false;
     TReaderPriority ReaderPriority = TReaderPriority::Lower;
     QDateTime LastCtcpTime;

@@ -2,6 +2,7 @@
 // recognition of DCC offers and resume handshakes.
 #include "protocol/dispatcher.h"
 #include "protocol/handlers.h"
+#include "protocol/recent_speakers.h"
 #include "text/text_util.h"
 
 namespace {
@@ -197,6 +198,9 @@ void HandlePrivmsg(TDispatchContext& c) {
     TMessageParts p = SplitMessage(c);
     auto& s = env.Settings();
     auto& state = env.State();
+    // Who spoke in a channel comes first when a nickname is completed there.
+    if (int i = StartsWithChannelChar(p.Target) ? env.Windows().Find(p.Target, 1) : -1; i >= 0)
+        NoteSpeaker(env.Windows().At(i).RecentSpeakers, p.Nick);
     if (!p.Target.empty() && !env.ActiveWindowName().empty())
         c.Window = env.ActiveWindowName();
     // Only the start of a message decides whether it is a CTCP request.

@@ -3,6 +3,7 @@
 #include "display/chat_windows.h"
 #include "protocol/dispatcher.h"
 #include "protocol/handlers.h"
+#include "protocol/whois_replies.h"
 #include "text/text_util.h"
 
 namespace {
@@ -309,9 +310,9 @@ void HandleNumeric(TDispatchContext& c, const std::string& rebuilt) {
                 c.Text.clear();
                 return;
             }
-            // Shown as the day count seconds / 86400 + 25569.125, i.e. three hours after the time
-            // the number gives, as wall-clock time.
-            QDateTime at = QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC).addSecs(seconds + 3 * 3600);
+            // Unix time, shown in the local time zone (not three hours ahead of it, as the old day
+            // count 25569.125 did).
+            QDateTime at = QDateTime::fromSecsSinceEpoch(seconds);
             if (!at.isValid()) {
                 c.Text.clear();
                 return;
@@ -370,4 +371,5 @@ void HandleNumeric(TDispatchContext& c, const std::string& rebuilt) {
             NickInUse(env);
         c.Text = ColorTag(env.Settings(), SlotCode400) + line;
     }
+    WordReply(c);
 }

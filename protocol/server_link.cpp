@@ -1,8 +1,10 @@
 #include "protocol/server_link.h"
 
 #include "protocol/away.h"
+#include "protocol/connect_failure.h"
 #include "protocol/idle.h"
 #include "protocol/reader_thread.h"
+#include "protocol/whois_replies.h"
 #include "text/text_util.h"
 
 #include <QCoreApplication>
@@ -166,6 +168,8 @@ bool TServerLink::IsConnected() const {
 
 bool TServerLink::WriteLine(const std::string& line) {
     std::string clean = CleanProtocolLine(line);
+    if (m_env.Windows().Count() > 0)
+        NoteRequestWindow(m_env.State(), clean, m_env.Windows().Active().WindowName);
     if (m_sink)
         return m_sink(clean);
     if (!m_conn.Connected())
@@ -255,7 +259,12 @@ void TServerLink::ConnectNow() {
     m_env.Needs().ProcessEvents();
 
     if (!m_conn.Connect(ConnectTimeoutMs) || !ConnectedHandling()) {
+        const std::string reason = m_conn.LastError();
         m_conn.Disconnect();
+        // Said after the disconnection line, which the disconnect above shows.
+        std::string why = ConnectFailureText(reason, s.UseSSL, m_conn.Host(), m_conn.Port());
+        if (!why.empty())
+            ShowServerLine(Slot(SlotCode400) + "*** " + why);
         return;
     }
     st.ReaderPriority = TReaderPriority::Lower;

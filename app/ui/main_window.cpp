@@ -11,6 +11,7 @@
 #include "display/output_pipeline.h"
 #include "display/ui/rich_output_view.h"
 #include "input/command_processor.h"
+#include "input/ui/input_line_keys.h"
 #include "notify/popup_manager.h"
 #include "notify/ui/sound_ui.h"
 #include "notify/window_modes.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -63,6 +65,7 @@ TMainWindow::TMainWindow(QWidget* parent) : TMainFrame(parent) {
 
     // The settings come first: every subsystem builds its menus and timers from them.
     m_store = std::make_unique<TSettingsStore>(QCoreApplication::arguments().mid(1));
+    const bool firstStart = !QFileInfo::exists(m_store->Path());
     // The keyring's passwords arrive later; connecting at start waits for them, the window does not.
     m_shell->PasswordsPending = true;
     m_store->Load(m_client->Settings(), [this] {
@@ -77,6 +80,10 @@ TMainWindow::TMainWindow(QWidget* parent) : TMainFrame(parent) {
     m_client->CreateServerWindow();
     ChooseStartupLanguage(*this);
     ApplyLoadedSettings();
+    if (firstStart)
+        m_client->Output().ShowLine(m_client->ServerWindowName(),
+                                    ":" + m_client->Settings().ActiveColors[SlotCode200] + ":" +
+                                        kFirstStartHint);
 }
 
 namespace {
@@ -133,6 +140,7 @@ void TMainWindow::SaveSettings() {
 }
 
 TMainWindow::~TMainWindow() {
+    DetachInputLineKeys(*this);
     // A window destroyed without being closed still shuts down in order (no question asked).
     if (m_client && !m_shell->ShutDownDone())
         m_shell->Shutdown(false);

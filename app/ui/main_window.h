@@ -19,6 +19,12 @@ class TShell;
 class TSingleInstance;
 class TSettingsStore;
 
+// The server window's line at a start without a settings file.
+inline constexpr const char* kFirstStartHint =
+    "No settings yet. To connect: File > Options > Connect, type your server as host:port, add it "
+    "with \"+\", press OK, then File > Connect (once connected, a double-click on the server panel of "
+    "the status bar changes the server).";
+
 class TMainWindow : public TMainFrame, public IHost {
     Q_OBJECT
 public:

@@ -22,6 +22,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -235,7 +236,10 @@ void TOptionsDialog::AddFromEdit(TEditList& l) {
                                                        : PlainListEntry(typed);
     if (entry.empty())
         return;
-    AddSorted(l.list, ToQt(entry));
+    int row = AddSorted(l.list, ToQt(entry));
+    // A server just added is the one to connect to.
+    if (l.kind == TListKind::Server)
+        l.list->setCurrentRow(row);
     l.edit->clear();
 }
 
@@ -380,6 +384,9 @@ TViewFont TOptionsDialog::EditFont() const {
 
 void TOptionsDialog::FontsClick() {
     QFont f = ToQFont(EditFont());
+    // The family the views really draw with: a stored name that is not installed would otherwise
+    // leave the dialog on the first font of its list.
+    f.setFamily(QFontInfo(f).family());
     bool ok = false;
     if (ChooseFont)
         ok = ChooseFont(f);

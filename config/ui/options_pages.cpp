@@ -134,6 +134,10 @@ void TOptionsDialog::BuildConnectPage() {
     auto* genNick = Check(personal, "CheckBox1", 9, "Nickname");
     auto* genEmail = Check(personal, "CheckBox2", 10, "E-mail");
     auto* genRealName = Check(personal, "CheckBox3", 11, "Real name");
+    // Ticking one of them replaces the value beside it: said where the user looks first.
+    genNick->setToolTip(PlainToolTip("Tick to replace the nickname with a random one"));
+    genEmail->setToolTip(PlainToolTip("Tick to replace the e-mail address with a random one"));
+    genRealName->setToolTip(PlainToolTip("Tick to replace the real name with a random one"));
     auto* nickServ = TableCheck(personal, "CheckBoxNickServ");
     nickServ->setToolTip(PlainToolTip(OptionsText(91, "Check this option for NICKSERV identification")));
     m_nick = TableEdit(personal, "EditNickname");

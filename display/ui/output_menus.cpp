@@ -77,7 +77,7 @@ void TOutputMenus::BuildNickMenu() {
     Add(control, "Kick2", "Kick", KickClick);
     Add(control, "Ban1", "Ban (nickname)", BanClick);
     Add(control, "BanKick1", "Ban, Kick (nickname)", BanKickClick);
-    Add(control, "Banadderss1", "Ban (adderss)", BanAddressClick);
+    Add(control, "Banadderss1", "Ban (address)", BanAddressClick);
     Add(control, "BanKickaddress1", "Ban, Kick (address)", BanKickAddressClick);
     control->addSeparator();
     Add(control, "Ignore1", "Ignore", IgnoreClick);

@@ -95,7 +95,7 @@ void TPageTabBar::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void TPageTabBar::contextMenuEvent(QContextMenuEvent* e) {
-    emit MenuRequested(e->globalPos());
+    emit MenuRequested(tabAt(e->pos()), e->globalPos());
 }
 
 // --- the tab widget ---
@@ -166,8 +166,12 @@ TTabsView::TTabsView(TClient& client, QWidget* parent) : QWidget(parent), m_clie
     connect(m_tabBar, &TPageTabBar::DraggedOver, this,
             [&mgr](int index, bool* accept) { *accept = mgr.TabDragOver(index); });
     connect(m_tabBar, &TPageTabBar::Dropped, this, [&mgr](int) { mgr.TabDragDrop(); });
-    connect(m_tabBar, &TPageTabBar::MenuRequested, this,
-            [this](const QPoint& pos) { m_tabMenu->popup(pos); });
+    connect(m_tabBar, &TPageTabBar::MenuRequested, this, [this, &w](int index, const QPoint& pos) {
+        // The menu's items act on the active tab: the one clicked becomes it, as a left click would.
+        if (index >= 0 && index < w.Count() && index != w.ActiveIndex())
+            m_tabBar->setCurrentIndex(index);
+        m_tabMenu->popup(pos);
+    });
 
     // The main window sees these keys before the focused control.
     qApp->installEventFilter(this);

@@ -25,7 +25,8 @@ signals:
     // index: the tab under the mouse, -1 for none; *accept tells whether a drop would be taken.
     void DraggedOver(int index, bool* accept);
     void Dropped(int index);
-    void MenuRequested(const QPoint& globalPos);
+    // index: the tab under the mouse, -1 for none.
+    void MenuRequested(int index, const QPoint& globalPos);
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -50,6 +51,7 @@ public:
     QSplitter* Page(int index) const;
     TUserListView* UserListView(int index) const;
     // The tab context menu (PopupMenu3). Items of other subsystems go before LogSeparator().
+    // A right click on a tab makes that tab the active one first, so every item acts on it.
     QMenu* TabMenu() const { return m_tabMenu; }
     QAction* CloseAction() const { return m_closeAction; }
     QAction* LogSeparator() const { return m_logSeparator; }

@@ -144,4 +144,10 @@ void OpenColorPicker(TClient& client, QWidget* mainWindow, QPlainTextEdit* input
     }
     picker->exec();
     delete picker;
+    // The picker is a tool window of its own: typing goes on in the input line, not where the
+    // focus would land after it.
+    if (input) {
+        input->activateWindow();
+        input->setFocus(Qt::OtherFocusReason);
+    }
 }

@@ -72,19 +72,40 @@ bool IsPasteKey(const QKeyEvent* e) {
 
 } // namespace
 
-TInputLineKeys::TInputLineKeys(TMainFrame& form) : QObject(&form), m_form(form) {
-    form.InputLine()->installEventFilter(this);
-    form.InputLine()->viewport()->installEventFilter(this);
+TInputLineKeys::TInputLineKeys(TMainFrame& form)
+    : QObject(&form), m_form(form), m_edit(form.InputLine()), m_viewport(form.InputLine()->viewport()) {
+    m_edit->installEventFilter(this);
+    m_viewport->installEventFilter(this);
+}
+
+TInputLineKeys::~TInputLineKeys() {
+    Detach();
+}
+
+void TInputLineKeys::Detach() {
+    if (m_edit)
+        m_edit->removeEventFilter(this);
+    if (m_viewport)
+        m_viewport->removeEventFilter(this);
+    m_edit = nullptr;
+    m_viewport = nullptr;
+}
+
+void DetachInputLineKeys(TMainFrame& form) {
+    for (TInputLineKeys* keys : form.findChildren<TInputLineKeys*>(Qt::FindDirectChildrenOnly))
+        keys->Detach();
 }
 
 bool TInputLineKeys::eventFilter(QObject* watched, QEvent* event) {
-    QPlainTextEdit* edit = m_form.InputLine();
-    if (watched == edit->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    // Only the stored pointers are compared: during a teardown the widgets may be half destroyed.
+    if (!m_edit || (watched != m_edit.data() && watched != m_viewport.data()))
+        return false;
+    if (watched == m_viewport.data()) {
+        if (event->type() != QEvent::MouseButtonDblClick)
+            return false;
         InputLineDblClick();
         return true;
     }
-    if (watched != edit)
-        return false;
     if (event->type() == QEvent::ShortcutOverride) {
         // The field's own editing shortcuts (Ctrl+K deletes to the line end on some desktops) must not
         // hide the main window's menu shortcuts; the keys handled below keep theirs.
@@ -100,9 +121,40 @@ bool TInputLineKeys::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+void TInputLineKeys::CompleteNick(bool backwards) {
+    TClient& client = m_form.Client();
+    QPlainTextEdit* edit = m_edit;
+    auto& windows = client.Windows();
+    if (!edit || windows.Count() == 0)
+        return;
+    const int active = windows.ActiveIndex();
+    const TChatWindow& w = windows.At(active);
+    std::vector<std::string> members;
+    if (w.UserList) {
+        for (const auto& item : w.UserList->Items())
+            members.push_back(item.Text);
+    } else if (active > 0) {
+        members.push_back(w.WindowName); // a private window: its partner
+    }
+    const std::vector<std::string> candidates =
+        CompletionCandidates(w.RecentSpeakers, members, client.Settings().Nickname);
+    // The logic counts bytes of the client's text; the widget counts UTF-16 units.
+    const QString shown = edit->toPlainText();
+    const QTextCursor cursor = edit->textCursor();
+    const std::string text = FromQt(shown);
+    const int caret = static_cast<int>(FromQt(shown.left(cursor.position())).size());
+    TCompletionResult r = m_completer.Complete(text, caret, candidates, backwards);
+    if (!r.Changed)
+        return;
+    edit->setPlainText(ToQt(r.Text));
+    QTextCursor c = edit->textCursor();
+    c.setPosition(static_cast<int>(ToQt(r.Text.substr(0, static_cast<size_t>(r.Caret))).size()));
+    edit->setTextCursor(c);
+}
+
 bool TInputLineKeys::InputLineKeyDown(QKeyEvent* e) {
     TClient& client = m_form.Client();
-    QPlainTextEdit* edit = m_form.InputLine();
+    QPlainTextEdit* edit = m_edit;
     const int key = e->key();
     const TShiftState shift = ShiftOf(e->modifiers());
 
@@ -123,6 +175,11 @@ bool TInputLineKeys::InputLineKeyDown(QKeyEvent* e) {
             edit->setPlainText(ToQt(ConvertKeyboardLayout(FromQt(edit->toPlainText()))));
         }
         SetTextCaretAtEnd(edit, StripTrailingLineBreaks(FromQt(edit->toPlainText())));
+        return true;
+    }
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !(shift & (ssCtrl | ssAlt | ssMeta))) {
+        // Never a tab character in a message: Tab completes a nickname.
+        CompleteNick(key == Qt::Key_Backtab || (shift & ssShift));
         return true;
     }
     if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && (shift & ssShift)) {
@@ -193,8 +250,8 @@ void TInputLineKeys::ScrollActiveView(bool up) {
 
 void TInputLineKeys::PasteIntoInputLine() {
     TClient& client = m_form.Client();
-    QPlainTextEdit* edit = m_form.InputLine();
-    if (!edit->hasFocus() || !client.State().Connected)
+    QPlainTextEdit* edit = m_edit;
+    if (!edit || !edit->hasFocus() || !client.State().Connected)
         return;
     QTextCursor c = edit->textCursor();
     std::string clip = NormalizeLineBreaks(FromQt(QGuiApplication::clipboard()->text()));

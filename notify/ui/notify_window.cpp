@@ -3,6 +3,7 @@
 #include "app/client.h"
 #include "app/ui/about_box.h"
 #include "app/ui/main_frame.h"
+#include "config/ui/language_ui.h"
 #include "notify/popup_manager.h"
 #include "notify/popup_menu.h"
 #include "notify/ui/popup_window.h"
@@ -106,6 +107,8 @@ void TNotifyWindow::BuildTray() {
         exit->setEnabled(enabled);
     });
     m_tray->setContextMenu(m_trayMenu);
+    // Its items are entries of the Main section, translated with the menu bar.
+    RegisterLanguageMenu(m_form, m_trayMenu, "Main");
     connect(m_tray, &QSystemTrayIcon::activated, this, [&modes](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
             modes.TrayLeftClick();
@@ -152,7 +155,7 @@ void TNotifyWindow::BuildViewMenu() {
         m_onTop->setChecked(true);
 
     view->addSeparator();
-    QAction* more = view->addAction(QStringLiteral("Icrease Opacity"));
+    QAction* more = view->addAction(QStringLiteral("Increase Opacity"));
     more->setObjectName(QStringLiteral("IcreaseOpacity1"));
     more->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
     connect(more, &QAction::triggered, this, [&modes] { modes.IncreaseOpacity(); });

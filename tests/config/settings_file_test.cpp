@@ -67,7 +67,7 @@ TEST_F(SettingsFileTest, NoFileGivesDefaultsAndSaveWritesEveryKey) {
     EXPECT_EQ(ini.ReadString("IRC-Channels", "Channel1", ""), "#general");
     EXPECT_TRUE(ini.HasKey("IRC-Channels", "HotChannels"));
     EXPECT_TRUE(ini.HasKey("Autoexec", "Data"));
-    EXPECT_EQ(ini.ReadString("Main", "FStyle", ""), "[B...]");
+    EXPECT_EQ(ini.ReadString("Main", "FStyle", ""), "[....]");
     EXPECT_EQ(ini.ReadString("Main", "Pass", "x"), "");
 }
 
@@ -339,6 +339,20 @@ TEST_F(SettingsFileTest, FontStyleIsWrittenAsTheViewReadsIt) {
         ASSERT_TRUE(save(load()));
         EXPECT_EQ(TIniFile(path()).ReadString("Main", "FStyle", "?"), c.written) << c.stored;
     }
+}
+
+TEST_F(SettingsFileTest, DefaultFontIsRegularAndAStoredFontIsKept) {
+    TSettings fresh = load();
+    EXPECT_EQ(fresh.FName, "DejaVu Sans Mono");
+    EXPECT_EQ(TextToFontStyle(fresh.FStyle), TFontStyle{});
+    put("[Main]\r\nFName=Lucida Console\r\nFSize=11\r\nFStyle=[B...]\r\n");
+    TSettings s = load();
+    EXPECT_EQ(s.FName, "Lucida Console");
+    EXPECT_EQ(s.FSize, 11);
+    EXPECT_EQ(s.FStyle, "[B...]");
+    ASSERT_TRUE(save(s));
+    EXPECT_NE(contents().find("FName=Lucida Console"), std::string::npos);
+    EXPECT_NE(contents().find("FStyle=[B...]"), std::string::npos);
 }
 
 TEST_F(SettingsFileTest, PopupGroupsKeepTheLastChoice) {

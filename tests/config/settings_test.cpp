@@ -33,7 +33,8 @@ TEST(SettingsRecord, FreshRecordHasTheListDefaults) {
     EXPECT_EQ(s.ProgressColor, 0x800000);
     EXPECT_EQ(s.LogPath, "Logs\\");
     EXPECT_EQ(s.PluginPath, "Plugins\\");
-    EXPECT_EQ(s.FStyle, "[B...]");
+    EXPECT_EQ(s.FStyle, "[....]"); // regular: ^B stays visible
+    EXPECT_EQ(s.FName, "DejaVu Sans Mono");
     EXPECT_EQ(s.ColorScheme, 2);
     EXPECT_TRUE(s.PopupTrayOnly);
     EXPECT_TRUE(s.PopupAll);

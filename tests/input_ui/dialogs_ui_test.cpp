@@ -80,7 +80,7 @@ TEST_F(InputUiTest, MenuShortcutsWorkFromTheInputLine) {
 TEST_F(InputUiTest, CommandDialogRunsTheFilledTemplate) {
     std::string label;
     RunCommandDialog(*form, "Join1", "chat key", true, &label);
-    EXPECT_EQ(label, "Enter the channel name which you would to connect");
+    EXPECT_EQ(label, "Enter the name of the channel you would like to join");
     EXPECT_EQ(Client().ActiveWindowName, "#chat");
     RunCommandDialog(*form, "Kick1", "#c bob bad behaviour");
     RunCommandDialog(*form, "Ping1", "bob");
@@ -133,6 +133,24 @@ TEST_F(InputUiTest, ColorConsoleTypesTheCodeAndTheNumber) {
     FindAction(*form, "Colorconsole2")->trigger();
     EXPECT_EQ(InputText(), "\x03");
     EXPECT_EQ(Client().Commands().QuickEditMode, 0);
+}
+
+TEST_F(InputUiTest, ColorPickerGivesTheFocusBackToTheInputLine) {
+    // Opened while the output view has the focus (a click into the text, then Ctrl+K).
+    auto* view = dynamic_cast<QWidget*>(Client().Windows().At(0).OutputView.get());
+    ASSERT_TRUE(view);
+    // A colour code typed, and the line colour closed after its first step.
+    for (const char* item : {"Colorconsole2", "ColorPicker1"}) {
+        SetInput("");
+        view->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), view);
+        const bool code = std::string(item) == "Colorconsole2";
+        WhenModal([code](QWidget* w) { QTest::keyClick(w, code ? Qt::Key_4 : Qt::Key_Escape); });
+        FindAction(*form, item)->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), Input()) << item;
+    }
 }
 
 TEST_F(InputUiTest, SetLineColorTakesForegroundThenBackground) {

@@ -1,9 +1,11 @@
 #include "config/settings.h"
 #include "display/palette.h"
 #include "display/ui/user_list_view.h"
+#include "input/ui/input_line_keys.h"
 #include "input/ui/multiline_sender.h"
 #include "input_ui_fixture.h"
 #include "notify/window_modes.h"
+#include "protocol/dispatcher.h"
 
 #include <QAbstractScrollArea>
 #include <QClipboard>
@@ -259,6 +261,49 @@ TEST_F(InputUiTest, StatusBarDoubleClickOpensTheEntryOfThePanel) {
     QTest::mouseDClick(panel2, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QTest::qWait(50);
     EXPECT_FALSE(opened);
+}
+
+TEST_F(InputUiTest, TabCompletesANicknameInsteadOfTypingATab) {
+    auto& w = Client().Windows();
+    int chan = w.Create("#c");
+    for (const char* n : {"@alice", "bob", "+bodo", "me"})
+        w.At(chan).UserList->Add(n);
+    Client().Settings().Nickname = "me";
+    w.SetActive(chan);
+    Client().Dispatcher().HandleServerLine(":bodo!b@h PRIVMSG #c :hi all");
+    SetInput("bo");
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(InputText(), "bodo: "); // the recent speaker first
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(InputText(), "bob: ");
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(InputText(), "bodo: ");
+    QTest::keyClicks(Input(), "see al");
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(InputText(), "bodo: see alice ");
+    EXPECT_EQ(Input()->textCursor().position(), Input()->toPlainText().size());
+    // Nothing to complete: still no tab character.
+    SetInput("zz");
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(InputText(), "zz");
+    // A private window completes its partner's nickname.
+    int priv = w.Create("Carol");
+    w.SetActive(priv);
+    SetInput("thanks c");
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(InputText(), "thanks Carol ");
+    EXPECT_TRUE(Sent.empty());
+}
+
+TEST_F(InputUiTest, TheInputLineIsNoLongerWatchedOnceDetached) {
+    // The main window takes the filter off before its widgets go: keys then reach the field as is.
+    DetachInputLineKeys(*form);
+    SetInput("bo");
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(InputText(), "bo\t");
+    // Destroying the window with the focus in the input line runs without the filter.
+    Input()->setFocus();
+    form.reset();
 }
 
 } // namespace

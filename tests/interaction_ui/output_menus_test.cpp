@@ -219,6 +219,30 @@ TEST(OutputMenusTest, TabMenuShowsItemsForTheActiveTabKind) {
     EXPECT_EQ(menu->actions().front(), f.tabs->CloseAction());
 }
 
+TEST(OutputMenusTest, TabMenuActsOnTheTabThatWasRightClicked) {
+    Fixture f;
+    QMenu* menu = f.tabs->TabMenu();
+    f.W().SetActive(0);
+    QApplication::processEvents();
+    const int chan = f.W().Find("#chan");
+    QContextMenuEvent click(QContextMenuEvent::Mouse, f.Bar()->tabRect(chan).center(),
+                            f.Bar()->mapToGlobal(f.Bar()->tabRect(chan).center()));
+    QApplication::sendEvent(f.Bar(), &click);
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(f.W().ActiveIndex(), chan);
+    EXPECT_TRUE(f.Item(menu, "Names3")->isVisible());
+    EXPECT_FALSE(f.Item(menu, "Info1")->isVisible());
+    f.Item(menu, "Names3")->trigger();
+    EXPECT_TRUE(f.SentLine("NAMES #chan"));
+    menu->hide();
+    // Beside the tabs: the menu of the active tab, which stays.
+    QContextMenuEvent beside(QContextMenuEvent::Mouse, QPoint(f.Bar()->width() - 2, 2),
+                             f.Bar()->mapToGlobal(QPoint(f.Bar()->width() - 2, 2)));
+    QApplication::sendEvent(f.Bar(), &beside);
+    EXPECT_EQ(f.W().ActiveIndex(), chan);
+    menu->hide();
+}
+
 TEST(OutputMenusTest, CopyOnSelectButNotOnNewLines) {
     Fixture f;
     TRichOutputView* v = f.Show("#chan", {"first line", "second line"});

@@ -176,7 +176,9 @@ TEST(LanguageTables, EnglishTextsOfTheMainWindow) {
     EXPECT_STREQ(LanguageEnglish("Main", 1), "&File");
     EXPECT_STREQ(LanguageEnglish("Main", 73), "Private Only");
     EXPECT_STREQ(LanguageEnglish("Hints", 30), "Download active");
-    EXPECT_STREQ(LanguageEnglish("NamePopup", 22), "Ban (adderss)");
+    // Corrected spellings keep their entry numbers.
+    EXPECT_STREQ(LanguageEnglish("NamePopup", 22), "Ban (address)");
+    EXPECT_STREQ(LanguageEnglish("Main", 61), "Increase Opacity");
     EXPECT_STREQ(LanguageEnglish("ChannelPopup", 5), "Topic");
     EXPECT_EQ(LanguageEnglish("Main", 74), nullptr);
 }

@@ -3,10 +3,12 @@
 #include "app/shell.h"
 #include "app/ui/main_window.h"
 #include "config/settings.h"
+#include "config/ui/language_ui.h"
 #include "notify/popup_manager.h"
 #include "notify/ui/notify_window.h"
 #include "notify/ui/popup_window.h"
 #include "notify/window_modes.h"
+#include "support/language_fixture.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -182,6 +184,24 @@ TEST(NotifyUi, TrayMenuHasItsItems) {
     EXPECT_TRUE(menu->actions().front()->font().bold()) << "the default item";
 }
 
+TEST(NotifyUi, TrayMenuIsTranslatedWithTheOtherMenus) {
+    Form f;
+    QFile lng(f.home.filePath("German.lng"));
+    ASSERT_TRUE(lng.open(QIODevice::WriteOnly));
+    lng.write(LanguageFileText(CompleteLanguage("de")));
+    lng.close();
+    ASSERT_TRUE(f.Client().Language().LoadLanguageFile("German.lng"));
+    ApplyLanguage(*f.form);
+    QStringList texts;
+    for (QAction* a : f.Notify()->TrayMenu()->actions())
+        texts << (a->isSeparator() ? "-" : a->text());
+    auto main = [](int k) { return QString::fromStdString(TranslatedText("de", "Main", k)); };
+    EXPECT_EQ(texts, (QStringList{main(66), main(67), "-", main(68), "-", main(9)}));
+    // The popup window items of the View menu, found by their corrected English caption.
+    ASSERT_TRUE(f.Action("IcreaseOpacity1"));
+    EXPECT_EQ(f.Action("IcreaseOpacity1")->text(), main(61));
+}
+
 TEST(NotifyUi, TrayExitEndsTheProgram) {
     Form f("XMinimize=1\r\n");
     QAction* exit = f.form->findChild<QAction*>("Exit2");
@@ -304,7 +324,7 @@ TEST(NotifyUi, AlwaysOnTopAndOpacityItems) {
     QAction* more = f.Action("IcreaseOpacity1");
     QAction* less = f.Action("DecreaseOpacity1");
     ASSERT_TRUE(more && less);
-    EXPECT_EQ(more->text(), "Icrease Opacity");
+    EXPECT_EQ(more->text(), "Increase Opacity");
     EXPECT_EQ(more->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_PageUp));
     EXPECT_EQ(less->text(), "Decrease Opacity");
     EXPECT_EQ(less->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_PageDown));

@@ -110,7 +110,7 @@ TEST_F(OptionsApply, NoToTheReconnectQuestionDiscardsEverything) {
     ASSERT_EQ(t.host.Questions.size(), 1u);
     EXPECT_EQ(t.host.Questions[0].Caption, "Quorvel");
     EXPECT_EQ(t.host.Questions[0].Text,
-              "You are now connected to a IRC server. The connection will be closed. Continue?");
+              "You are now connected to an IRC server. The connection will be closed. Continue?");
     EXPECT_EQ(t.host.Questions[0].Kind, TQuestionKind::YesNo);
     EXPECT_EQ(d.fx.connectCommands, 0);
     EXPECT_TRUE(t.Sent.empty());
@@ -361,7 +361,7 @@ TEST_F(OptionsApply, ColoursUntouchedWhenNotEdited) {
     d.v.FName = "Other";
     ASSERT_TRUE(d.Ok());
     EXPECT_EQ(s.ColorSchemes[0][SlotText], "11");
-    EXPECT_EQ(s.FName, "Lucida Console");
+    EXPECT_EQ(s.FName, "DejaVu Sans Mono");
     EXPECT_EQ(d.fx.widgetColors, 0);
 }
 

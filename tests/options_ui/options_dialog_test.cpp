@@ -14,6 +14,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLayout>
@@ -149,6 +151,44 @@ TEST_F(OptionsDialog, GeneratorBoxesFillTheirEdits) {
     EXPECT_NE(nick->text(), "Quorvel");
     EXPECT_TRUE(nick->text().at(0).isUpper());
     EXPECT_TRUE(email->text().endsWith(".org") && email->text().contains('@')) << email->text().toStdString();
+}
+
+TEST_F(OptionsDialog, GeneratorBoxesSayTheyReplaceTheValue) {
+    auto d = Open();
+    for (const char* name : {"CheckBox1", "CheckBox2", "CheckBox3"}) {
+        QString tip = Child<QCheckBox>(d.get(), name)->toolTip();
+        EXPECT_TRUE(tip.contains("random")) << name << " " << tip.toStdString();
+    }
+}
+
+TEST_F(OptionsDialog, AServerAddedWithPlusIsSelectedAndConnectedTo) {
+    S().Servers = {"b.example:6667", "d.example:6667"};
+    S().ServerCount = 2;
+    S().ActiveServer = 1;
+    auto d = Open();
+    auto* edit = Child<QLineEdit>(d.get(), "ServerEdit");
+    auto* list = Child<QListWidget>(d.get(), "ServerList");
+    edit->setText("c.example:6697");
+    Child<QToolButton>(d.get(), "ServerAdd")->click();
+    EXPECT_EQ(list->currentItem()->text(), "c.example:6697");
+    d->OkClick();
+    EXPECT_EQ(S().ActiveServerEntry(), "c.example:6697");
+}
+
+TEST_F(OptionsDialog, FontDialogOpensOnTheFontTheViewsDraw) {
+    // A stored family that is not installed: the views draw a stand-in, and the dialog shows it.
+    S().FName = "No Such Font Family";
+    S().FSize = 13;
+    auto d = Open(TOptionsPage::Colors);
+    QFont offered;
+    d->ChooseFont = [&](QFont& f) {
+        offered = f;
+        return false;
+    };
+    Child<QPushButton>(d.get(), "Button1")->click();
+    EXPECT_TRUE(QFontDatabase::families().contains(offered.family())) << offered.family().toStdString();
+    EXPECT_EQ(offered.family(), QFontInfo(offered).family());
+    EXPECT_EQ(offered.pointSize(), 13);
 }
 
 TEST_F(OptionsDialog, TheLastServerCannotBeRemoved) {

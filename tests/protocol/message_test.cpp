@@ -302,3 +302,19 @@ TEST_F(Dcc, AcceptReachesTheOpenReceiveWindowWithValidNumbersOnly) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProtocolTest, ChannelSpeakersAreRememberedMostRecentFirst) {
+    Channel("#c", {"@alice", "bob", "carol"});
+    Receive(":bob!b@h PRIVMSG #c :hi");
+    Receive(":carol!c@h PRIVMSG #C :hello");
+    Receive(":bob!b@h PRIVMSG #c :\x01"
+            "ACTION waves\x01");
+    Receive(":dave!d@h PRIVMSG me :private, not a channel's");
+    Receive(":erin!e@h PRIVMSG #nowhere :no such tab");
+    const auto& w = client().Windows().At(client().Windows().Find("#c"));
+    EXPECT_EQ(w.RecentSpeakers, (std::vector<std::string>{"bob", "carol"}));
+}
+
+} // namespace

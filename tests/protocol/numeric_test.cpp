@@ -153,7 +153,8 @@ TEST_F(ProtocolTest, TopicRepliesGoToTheChannelTabElseTheActiveTab) {
     Receive(":irc.test 332 me #c :the NICK game");
     EXPECT_EQ(Last().Window, "#c");
     Receive(":irc.test 333 me #c bob 0");
-    QDateTime at(QDate(1970, 1, 1), QTime(3, 0, 0));
+    // The Unix time in local time (no longer three hours ahead).
+    QDateTime at = QDateTime::fromSecsSinceEpoch(0);
     EXPECT_EQ(Last(), (Shown{"#c", Tag(SlotTopic) + "* Set by bob (" + FormatDateTime(at) + ")"}));
     size_t count = shown.size();
     Receive(":irc.test 333 me #c bob soon");
@@ -213,7 +214,7 @@ TEST_F(ProtocolTest, WhoisReplyCompletesABanByAddress) {
     Receive(":irc.test 311 me bob b host.b * :Bob");
     EXPECT_EQ(t.Sent, (std::vector<std::string>{"MODE #c +b *!*@host.b", "KICK #c Bob"}));
     EXPECT_FALSE(state().BanByAddressPending);
-    EXPECT_EQ(Last().Text, Tag(SlotCode300) + "bob b host.b * :Bob");
+    EXPECT_EQ(Last().Text, Tag(SlotCode300) + "* bob is b@host.b (Bob)");
 }
 
 TEST_F(ProtocolTest, NoSuchNickGoesToTheActiveTab) {

@@ -34,7 +34,7 @@ TEST(Shutdown, ConnectedAnsweringNoChangesNothing) {
     ASSERT_EQ(f.t.host.Questions.size(), 1u);
     EXPECT_EQ(f.t.host.Questions[0].Caption, "Quorvel");
     EXPECT_EQ(f.t.host.Questions[0].Text,
-              "You are now connected to a IRC server. The connection will be closed. Continue?");
+              "You are now connected to an IRC server. The connection will be closed. Continue?");
     EXPECT_TRUE(f.order.empty());
     EXPECT_EQ(f.t.client.Windows().Count(), 2);
     EXPECT_FALSE(f.shell.ShutDownDone());
