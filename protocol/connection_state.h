@@ -3,7 +3,9 @@
 // except SocksNegotiating, which the reader thread reads at the top of each pass.
 #include <atomic>
 #include <cstdint>
+#include <set>
 #include <string>
+#include <string_view>
 
 #include <QDateTime>
 
@@ -48,4 +50,14 @@ struct TConnectionState {
     // What the server announced in its 005 reply (ISUPPORT); the defaults hold until it does and
     // come back at every new connection.
     std::string CaseMapping = "rfc1459";
+    // The IRCv3 capabilities the server acknowledged (CAP ACK, less CAP DEL); emptied at every new
+    // connection.
+    std::set<std::string> EnabledCaps;
+    // The account SASL logged in to (900), empty when none.
+    std::string SaslAccount;
 };
+
+// Whether the server acknowledged capability `name` on this connection: CapEnabled(st, "server-time").
+inline bool CapEnabled(const TConnectionState& state, std::string_view name) {
+    return state.EnabledCaps.count(std::string(name)) != 0;
+}
