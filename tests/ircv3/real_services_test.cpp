@@ -1,0 +1,89 @@
+// SASL against a real network: InspIRCd 3 linked to Atheme, with accounts made through NickServ.
+#include "connection/connection_fixture.h"
+#include "support/inspircd_peer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RealServices : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        peer = new InspircdPeer;
+        up = peer->Start() && peer->RegisterAccount("acct1", "right-pass");
+    }
+    static void TearDownTestSuite() {
+        delete peer;
+        peer = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(up) << peer->ServerLog() << peer->ServicesLog(); }
+
+    static InspircdPeer* peer;
+    static bool up;
+};
+InspircdPeer* RealServices::peer = nullptr;
+bool RealServices::up = false;
+
+} // namespace
+
+TEST_F(RealServices, PlainLoginWithTheRightPasswordAndFailureWithAWrongOne) {
+    struct Case {
+        std::string pass;
+        bool loggedIn;
+    } cases[] = {{"right-pass", true}, {"wrong-pass", false}};
+    for (const auto& cs : cases) {
+        NetClient c;
+        c.SetServer(peer->Address());
+        auto& s = c.client.Settings();
+        s.Nickname = "ann";
+        s.Sasl = 1;
+        s.SaslUser = "acct1";
+        s.SaslPass = cs.pass;
+        s.Channels = {"#quorvel"};
+        s.ChannelCount = 1;
+        s.HotChannels = {0};
+        s.AutoJoin = true;
+        c.client.Link().Connect1Click();
+        ASSERT_TRUE(c.client.State().Connected);
+        // Registered and joined in either case: SaslFail 0 goes on without the login. The names
+        // reply shows the join (in the channel's tab, or the server's while the tab is not made).
+        auto joined = [&] {
+            return c.client.Windows().Find("#quorvel", 1) >= 0 || c.Shows("Users on #quorvel");
+        };
+        ASSERT_TRUE(WaitFor(joined, 15000)) << cs.pass << "\n" << c.ServerText();
+        EXPECT_EQ(c.client.State().Registration, TRegistration::Registered);
+        EXPECT_TRUE(CapEnabled(c.client.State(), "sasl"));
+        EXPECT_TRUE(CapEnabled(c.client.State(), "server-time"));
+        EXPECT_TRUE(CapEnabled(c.client.State(), "multi-prefix"));
+        if (cs.loggedIn) {
+            EXPECT_TRUE(c.Shows("SASL: logged in as acct1")) << c.ServerText();
+            EXPECT_TRUE(c.Shows("SASL login succeeded"));
+            EXPECT_EQ(c.client.State().SaslAccount, "acct1");
+        } else {
+            EXPECT_TRUE(c.Shows("did not accept the account or password")) << c.ServerText();
+            EXPECT_TRUE(c.Shows("going on without logging in"));
+            EXPECT_TRUE(c.client.State().SaslAccount.empty());
+        }
+        c.client.Link().Disconnect();
+    }
+}
+
+TEST_F(RealServices, WrongPasswordWithSaslFailDisconnectsBeforeJoining) {
+    NetClient c;
+    c.SetServer(peer->Address());
+    auto& s = c.client.Settings();
+    s.Sasl = 1;
+    s.SaslUser = "acct1";
+    s.SaslPass = "wrong-pass";
+    s.SaslFail = true;
+    s.Channels = {"#quorvel"};
+    s.ChannelCount = 1;
+    s.HotChannels = {0};
+    s.AutoJoin = true;
+    c.client.Link().Connect1Click();
+    ASSERT_TRUE(WaitFor([&] { return !c.client.State().Connected; }, 15000)) << c.ServerText();
+    EXPECT_TRUE(c.Shows("disconnecting, as set in the options"));
+    EXPECT_NE(c.client.State().Registration, TRegistration::Registered);
+    EXPECT_LT(c.client.Windows().Find("#quorvel", 1), 0);
+    EXPECT_FALSE(c.Shows("Users on #quorvel"));
+}
