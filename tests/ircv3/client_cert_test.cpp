@@ -1,6 +1,7 @@
 // The client certificate of ClientCert offered in the TLS handshake: to OpenSSL's own test server,
 // which asks for one and writes the subject it got into its log.
 #include "connection/connection_fixture.h"
+#include "support/inspircd_peer.h"
 #include "support/ngircd_peer.h"
 #include "support/peer_process.h"
 
@@ -18,27 +19,12 @@ std::string ReadAll(const std::string& path) {
     return ss.str();
 }
 
-// A client certificate signed by the test CA, with its key, in one PEM file.
-bool MakeClientPem(const std::string& dir) {
-    const std::string log = dir + "/client-openssl.log";
-    if (!RunCommand({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                     "-keyout", dir + "/client.key", "-out", dir + "/client.csr", "-subj",
-                     "/CN=Quorvel client ann"},
-                    log))
-        return false;
-    if (!RunCommand({"openssl", "x509", "-req", "-in", dir + "/client.csr", "-CA", dir + "/ca.pem", "-CAkey",
-                     dir + "/ca.key", "-CAcreateserial", "-out", dir + "/client.crt", "-days", "2"},
-                    log))
-        return false;
-    return WriteTextFile(dir + "/client.pem", ReadAll(dir + "/client.crt") + ReadAll(dir + "/client.key"));
-}
-
 } // namespace
 
 TEST(ClientCert, OfferedInTheHandshakeAndAnUnusableFileFailsTheConnection) {
     std::string dir = MakeTempDir("quorvel-cert");
     ASSERT_TRUE(MakeTestCertificates(dir, "DNS:localhost,IP:127.0.0.1"));
-    ASSERT_TRUE(MakeClientPem(dir));
+    ASSERT_TRUE(MakeClientCertificate(dir, "Quorvel client ann", nullptr));
     const int port = FreeLocalPort();
     const std::string log = dir + "/s_server.log";
     // -Verify: the handshake needs a client certificate; -rev: no terminal input is read.

@@ -87,3 +87,27 @@ TEST_F(RealServices, WrongPasswordWithSaslFailDisconnectsBeforeJoining) {
     EXPECT_LT(c.client.Windows().Find("#quorvel", 1), 0);
     EXPECT_FALSE(c.Shows("Users on #quorvel"));
 }
+
+TEST(RealServicesTls, ExternalLoginWithTheCertificateOfTheAccount) {
+    InspircdPeer peer;
+    ASSERT_TRUE(peer.Start(true)) << peer.ServerLog() << peer.ServicesLog();
+    std::string fingerprint;
+    ASSERT_TRUE(MakeClientCertificate(peer.Dir(), "Quorvel client acct2", &fingerprint));
+    ASSERT_TRUE(peer.RegisterAccount("acct2", "cert-pass"));
+    ASSERT_TRUE(peer.AddCertificate("acct2", "cert-pass", fingerprint)) << peer.ServicesLog();
+    ScopedEnv trust("SSL_CERT_FILE", peer.CaFile());
+    NetClient c;
+    c.SetServer("127.0.0.1:" + std::to_string(peer.TlsPort()));
+    auto& s = c.client.Settings();
+    s.Nickname = "bea";
+    s.UseSSL = true;
+    s.ClientCert = peer.Dir() + "/client.pem";
+    s.Sasl = 2;
+    c.client.Link().Connect1Click();
+    ASSERT_TRUE(c.client.State().Connected);
+    ASSERT_TRUE(WaitFor([&] { return c.client.State().Registration == TRegistration::Registered; }, 15000))
+        << c.ServerText();
+    EXPECT_TRUE(c.Shows("SASL: logged in as acct2")) << c.ServerText();
+    EXPECT_TRUE(c.Shows("SASL login succeeded"));
+    EXPECT_EQ(c.client.State().SaslAccount, "acct2");
+}

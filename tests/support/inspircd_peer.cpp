@@ -1,7 +1,9 @@
 #include "inspircd_peer.h"
+#include "ngircd_peer.h"
 #include "peer_process.h"
 
 #include <arpa/inet.h>
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <netinet/in.h>
@@ -42,7 +44,7 @@ bool WaitForText(const std::string& path, const std::string& text, int timeoutMs
     return false;
 }
 
-std::string ServerConfig(const std::string& dir, int port, int linkPort) {
+std::string ServerConfig(const std::string& dir, int port, int linkPort, int tlsPort) {
     std::string p = std::to_string(port), l = std::to_string(linkPort);
     std::string modules;
     for (const char* m : {"spanningtree", "services_account", "svshold", "cap", "sasl", "ircv3",
@@ -50,6 +52,13 @@ std::string ServerConfig(const std::string& dir, int port, int linkPort) {
                           "ircv3_accounttag", "ircv3_batch", "ircv3_chghost", "ircv3_invitenotify",
                           "ircv3_echomessage", "namesx", "uhnames", "chghost", "servprotect"})
         modules += "<module name=\"" + std::string(m) + "\">\n";
+    if (tlsPort > 0)
+        modules += "<module name=\"ssl_gnutls\">\n<module name=\"sslinfo\">\n"
+                   "<sslprofile name=\"Clients\" provider=\"gnutls\" certfile=\"" +
+                   dir + "/server.pem\" keyfile=\"" + dir +
+                   "/server.key\" hash=\"sha256\" requestclientcert=\"yes\">\n"
+                   "<bind address=\"127.0.0.1\" port=\"" +
+                   std::to_string(tlsPort) + "\" type=\"clients\" sslprofile=\"Clients\">\n";
     return "<config format=\"xml\">\n"
            "<server name=\"" +
            std::string(InspircdPeer::kServerName) +
@@ -191,6 +200,32 @@ private:
 
 } // namespace
 
+bool MakeClientCertificate(const std::string& dir, const std::string& commonName, std::string* fingerprint) {
+    const std::string log = dir + "/client-openssl.log";
+    if (!RunCommand({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                     "-keyout", dir + "/client.key", "-out", dir + "/client.csr", "-subj",
+                     "/CN=" + commonName},
+                    log))
+        return false;
+    if (!RunCommand({"openssl", "x509", "-req", "-in", dir + "/client.csr", "-CA", dir + "/ca.pem", "-CAkey",
+                     dir + "/ca.key", "-CAcreateserial", "-out", dir + "/client.crt", "-days", "2"},
+                    log))
+        return false;
+    if (fingerprint) {
+        const std::string out = dir + "/client.fp";
+        if (!RunCommand({"openssl", "x509", "-in", dir + "/client.crt", "-noout", "-fingerprint", "-sha256"},
+                        out))
+            return false;
+        // "sha256 Fingerprint=AB:CD:..." -> "abcd..."
+        std::string text = ReadAll(out);
+        fingerprint->clear();
+        for (char ch : text.substr(text.find('=') + 1))
+            if (isxdigit(static_cast<unsigned char>(ch)))
+                fingerprint->push_back(static_cast<char>(tolower(static_cast<unsigned char>(ch))));
+    }
+    return WriteTextFile(dir + "/client.pem", ReadAll(dir + "/client.crt") + ReadAll(dir + "/client.key"));
+}
+
 InspircdPeer::~InspircdPeer() {
     Stop();
     if (!m_dir.empty())
@@ -205,7 +240,7 @@ std::string InspircdPeer::ServicesLog() const {
     return ReadAll(m_dir + "/atheme.out") + ReadAll(m_dir + "/atheme.log");
 }
 
-bool InspircdPeer::Start() {
+bool InspircdPeer::Start(bool tls) {
     if (m_dir.empty())
         m_dir = MakeTempDir("quorvel-inspircd");
     if (m_dir.empty())
@@ -216,7 +251,12 @@ bool InspircdPeer::Start() {
     m_linkPort = FreeLocalPort();
     if (m_linkPort == m_port)
         m_linkPort = FreeLocalPort();
-    WriteTextFile(m_dir + "/inspircd.conf", ServerConfig(m_dir, m_port, m_linkPort));
+    if (tls) {
+        m_tlsPort = FreeLocalPort();
+        if (!MakeTestCertificates(m_dir, "DNS:localhost,IP:127.0.0.1"))
+            return false;
+    }
+    WriteTextFile(m_dir + "/inspircd.conf", ServerConfig(m_dir, m_port, m_linkPort, m_tlsPort));
     WriteTextFile(m_dir + "/atheme.conf", ServicesConfig(m_dir, m_linkPort));
     WriteTextFile(m_dir + "/services.db", "");
     for (const char* f : {"/inspircd.conf", "/atheme.conf", "/services.db"})
@@ -224,7 +264,8 @@ bool InspircdPeer::Start() {
     m_server =
         SpawnProcess(AsNobody({"inspircd", "--nofork", "--nopid", "--config", m_dir + "/inspircd.conf"}),
                      m_dir + "/inspircd.out");
-    if (m_server <= 0 || !WaitForPort(m_port, 10000) || !WaitForPort(m_linkPort, 10000)) {
+    if (m_server <= 0 || !WaitForPort(m_port, 10000) || !WaitForPort(m_linkPort, 10000) ||
+        (tls && !WaitForPort(m_tlsPort, 10000))) {
         Stop();
         return false;
     }
@@ -246,6 +287,23 @@ bool InspircdPeer::RegisterAccount(const std::string& nick, const std::string& p
         return false;
     c.Send("PRIVMSG NickServ :REGISTER " + password + " " + nick + "@example.org");
     bool ok = c.WaitFor("registered", 10000);
+    c.Send("QUIT :done");
+    c.WaitFor("ERROR", 3000);
+    return ok;
+}
+
+bool InspircdPeer::AddCertificate(const std::string& nick, const std::string& password,
+                                  const std::string& fingerprint) {
+    RawClient c(m_port);
+    c.Send("NICK " + nick + "_cert");
+    c.Send("USER cert 0 * :cert");
+    if (!c.WaitFor(" 001 ", 10000))
+        return false;
+    c.Send("PRIVMSG NickServ :IDENTIFY " + nick + " " + password);
+    if (!c.WaitFor("You are now identified", 10000))
+        return false;
+    c.Send("PRIVMSG NickServ :CERT ADD " + fingerprint);
+    bool ok = c.WaitFor("Added fingerprint", 10000);
     c.Send("QUIT :done");
     c.WaitFor("ERROR", 3000);
     return ok;

@@ -5,6 +5,10 @@
 #include <string>
 #include <sys/types.h>
 
+// A client certificate for the CA in dir (made by MakeTestCertificates) with its key in one PEM file,
+// dir + "/client.pem"; its SHA-256 fingerprint in lower-case hex goes to *fingerprint.
+bool MakeClientCertificate(const std::string& dir, const std::string& commonName, std::string* fingerprint);
+
 class InspircdPeer {
 public:
     InspircdPeer() = default;
@@ -14,7 +18,9 @@ public:
 
     // Writes both configurations, starts the server and the services, and waits until the services
     // have finished synching with the server; true once a client can log in.
-    bool Start();
+    // With tls, a second client port speaks TLS with a certificate of a test CA (CaFile()) and
+    // passes client certificate fingerprints on to the services.
+    bool Start(bool tls = false);
     void Stop();
 
     // Registers an account with NickServ over a client connection of its own (auth = none makes
@@ -22,6 +28,10 @@ public:
     bool RegisterAccount(const std::string& nick, const std::string& password);
 
     int Port() const { return m_port; }
+    int TlsPort() const { return m_tlsPort; }
+    std::string CaFile() const { return m_dir + "/ca.pem"; }
+    // Adds a certificate fingerprint (SHA-256, hex) to an account, identified by its password.
+    bool AddCertificate(const std::string& nick, const std::string& password, const std::string& fingerprint);
     std::string Address() const { return "127.0.0.1:" + std::to_string(m_port); }
     std::string Dir() const { return m_dir; }
     std::string ServerLog() const;
@@ -33,6 +43,7 @@ private:
     std::string m_dir;
     int m_port = 0;
     int m_linkPort = 0;
+    int m_tlsPort = 0;
     pid_t m_server = -1;
     pid_t m_services = -1;
 };
