@@ -443,6 +443,10 @@ void TServerLink::StartReader() {
 
 bool TServerLink::NegotiationLine(const std::string& line) {
     const auto& s = m_env.Settings();
+    // Once registered, most lines cannot be the negotiation's: they skip the second parse.
+    if (!m_caps->Pending() && line.find("CAP ") == std::string::npos &&
+        line.find("AUTHENTICATE") == std::string::npos && line.find(" 90") == std::string::npos)
+        return false;
     const TIrcMessage msg = ParseIrcLine(DecodeIncomingLine(line, s.Encoding));
     bool taken = m_caps->HandleLine(msg);
     if (!m_caps->Pending())
