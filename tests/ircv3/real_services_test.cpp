@@ -1,6 +1,11 @@
 // SASL against a real network: InspIRCd 3 linked to Atheme, with accounts made through NickServ.
 #include "connection/connection_fixture.h"
 #include "support/inspircd_peer.h"
+#include "support/peer_process.h"
+
+#include "protocol/sts_policy.h"
+
+#include <QDateTime>
 
 #include <gtest/gtest.h>
 
@@ -110,4 +115,28 @@ TEST(RealServicesTls, ExternalLoginWithTheCertificateOfTheAccount) {
     EXPECT_TRUE(c.Shows("SASL: logged in as acct2")) << c.ServerText();
     EXPECT_TRUE(c.Shows("SASL login succeeded"));
     EXPECT_EQ(c.client.State().SaslAccount, "acct2");
+}
+
+TEST(RealServicesTls, StsMovesToTlsAndTheTlsConnectionStoresThePolicy) {
+    InspircdPeer peer;
+    ASSERT_TRUE(peer.Start(true, true)) << peer.ServerLog();
+    ScopedEnv trust("SSL_CERT_FILE", peer.CaFile());
+    const QString policyFile = QString::fromStdString(peer.Dir() + "/sts_policies.txt");
+    for (int run = 0; run < 2; ++run) {
+        NetClient c; // the second run is a restart: only the file remembers
+        c.SetServer("localhost:" + std::to_string(peer.Port()));
+        c.client.Link().SetStsPolicyFile(policyFile);
+        c.client.Link().Connect1Click();
+        ASSERT_TRUE(
+            WaitFor([&] { return c.client.State().Registration == TRegistration::Registered; }, 15000))
+            << c.ServerText() << peer.ServerLog();
+        EXPECT_EQ(c.client.Link().Connection().Port(), peer.TlsPort()) << run;
+        // The first run learns of TLS from the plain port; the second goes there at once.
+        EXPECT_EQ(c.Shows("STS: the server asks for TLS"), run == 0) << c.ServerText();
+        EXPECT_EQ(c.Shows("is reached with TLS on port " + std::to_string(peer.TlsPort())), true) << run;
+        long long now = QDateTime::currentSecsSinceEpoch();
+        EXPECT_EQ(TStsPolicies(policyFile).Lookup("localhost", now), peer.TlsPort()) << run;
+        EXPECT_EQ(TStsPolicies(policyFile).Lookup("localhost", now + 301), 0) << run;
+        c.client.Link().Disconnect();
+    }
 }

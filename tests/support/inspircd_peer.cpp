@@ -44,7 +44,7 @@ bool WaitForText(const std::string& path, const std::string& text, int timeoutMs
     return false;
 }
 
-std::string ServerConfig(const std::string& dir, int port, int linkPort, int tlsPort) {
+std::string ServerConfig(const std::string& dir, int port, int linkPort, int tlsPort, bool sts) {
     std::string p = std::to_string(port), l = std::to_string(linkPort);
     std::string modules;
     for (const char* m : {"spanningtree", "services_account", "svshold", "cap", "sasl", "ircv3",
@@ -59,6 +59,9 @@ std::string ServerConfig(const std::string& dir, int port, int linkPort, int tls
                    "/server.key\" hash=\"sha256\" requestclientcert=\"yes\">\n"
                    "<bind address=\"127.0.0.1\" port=\"" +
                    std::to_string(tlsPort) + "\" type=\"clients\" sslprofile=\"Clients\">\n";
+    if (tlsPort > 0 && sts)
+        modules += "<module name=\"ircv3_sts\">\n<sts host=\"*\" port=\"" + std::to_string(tlsPort) +
+                   "\" duration=\"300\">\n";
     return "<config format=\"xml\">\n"
            "<server name=\"" +
            std::string(InspircdPeer::kServerName) +
@@ -240,7 +243,7 @@ std::string InspircdPeer::ServicesLog() const {
     return ReadAll(m_dir + "/atheme.out") + ReadAll(m_dir + "/atheme.log");
 }
 
-bool InspircdPeer::Start(bool tls) {
+bool InspircdPeer::Start(bool tls, bool sts) {
     if (m_dir.empty())
         m_dir = MakeTempDir("quorvel-inspircd");
     if (m_dir.empty())
@@ -256,7 +259,7 @@ bool InspircdPeer::Start(bool tls) {
         if (!MakeTestCertificates(m_dir, "DNS:localhost,IP:127.0.0.1"))
             return false;
     }
-    WriteTextFile(m_dir + "/inspircd.conf", ServerConfig(m_dir, m_port, m_linkPort, m_tlsPort));
+    WriteTextFile(m_dir + "/inspircd.conf", ServerConfig(m_dir, m_port, m_linkPort, m_tlsPort, sts));
     WriteTextFile(m_dir + "/atheme.conf", ServicesConfig(m_dir, m_linkPort));
     WriteTextFile(m_dir + "/services.db", "");
     for (const char* f : {"/inspircd.conf", "/atheme.conf", "/services.db"})

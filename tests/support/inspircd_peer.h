@@ -20,7 +20,8 @@ public:
     // have finished synching with the server; true once a client can log in.
     // With tls, a second client port speaks TLS with a certificate of a test CA (CaFile()) and
     // passes client certificate fingerprints on to the services.
-    bool Start(bool tls = false);
+    // With sts as well, the server offers an STS policy of 300 seconds for the TLS port.
+    bool Start(bool tls = false, bool sts = false);
     void Stop();
 
     // Registers an account with NickServ over a client connection of its own (auth = none makes
