@@ -1,7 +1,7 @@
 // Registration against scripted loopback servers that say what real servers will not on demand:
 // a multi-line LS, a long chunked login, each failure reply, silence, no CAP at all, and STS.
 #include "connection/connection_fixture.h"
-#include "support/ngircd_peer.h"
+#include "support/inspircd_peer.h"
 #include "support/peer_process.h"
 #include "support/script_server.h"
 
@@ -249,21 +249,18 @@ TEST(CapOnTheWire, NewAndDelAfterRegistration) {
     EXPECT_TRUE(c.client.State().EnabledCaps.empty());
 }
 
-// STS against a TLS peer (ngircd with a test CA) behind a plain scripted server that offers it.
+// STS against a TLS peer (InspIRCd with a test CA, offering no STS itself) behind a plain scripted
+// server that offers it.
 class StsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = MakeTempDir("quorvel-sts-link");
-        policyFile = QString::fromStdString(dir + "/sts_policies.txt");
-        NgircdOptions o;
-        o.Tls = true;
-        ASSERT_TRUE(tlsPeer.Start(o));
+        ASSERT_TRUE(tlsPeer.Start(true, false, false)) << tlsPeer.ServerLog();
+        policyFile = QString::fromStdString(tlsPeer.Dir() + "/sts_policies.txt");
         trust = std::make_unique<ScopedEnv>("SSL_CERT_FILE", tlsPeer.CaFile());
     }
     void TearDown() override {
         trust.reset();
         tlsPeer.Stop();
-        RemoveTree(dir);
     }
     Answer OffersSts(bool* welcomed) {
         int port = tlsPeer.TlsPort();
@@ -281,9 +278,8 @@ protected:
         };
     }
 
-    std::string dir;
     QString policyFile;
-    NgircdPeer tlsPeer;
+    InspircdPeer tlsPeer;
     std::unique_ptr<ScopedEnv> trust;
 };
 
@@ -297,7 +293,7 @@ TEST_F(StsTest, PlainConnectionMovesToTlsAtOnceWithoutStoringAPolicy) {
     c.client.Link().Connect1Click();
     ASSERT_TRUE(WaitFor([&] { return c.client.Link().Connection().Port() == tlsPeer.TlsPort(); }));
     ASSERT_TRUE(WaitFor([&] { return c.client.State().Registration == TRegistration::Registered; }, 10000));
-    EXPECT_TRUE(c.Shows("Welcome to the Quorvel test server"));
+    EXPECT_TRUE(c.Shows("Welcome to the QuorvelNet IRC Network"));
     EXPECT_TRUE(c.Shows("STS: the server asks for TLS on port " + std::to_string(tlsPeer.TlsPort())));
     EXPECT_FALSE(welcomed);            // the plain connection never finished its registration
     EXPECT_FALSE(wire.Has("CAP END")); // nor asked for anything
@@ -323,7 +319,7 @@ TEST_F(StsTest, StoredPolicySurvivesARestartAndUseStsOffIgnoresIt) {
             << useSts;
         if (useSts) {
             EXPECT_EQ(c.client.Link().Connection().Port(), tlsPeer.TlsPort());
-            EXPECT_TRUE(c.Shows("Welcome to the Quorvel test server"));
+            EXPECT_TRUE(c.Shows("Welcome to the QuorvelNet IRC Network"));
             EXPECT_TRUE(wire.Get().empty()); // the plain port was never used
         } else {
             // Off: the plain server is used, its offer ignored, and the registration ends there.
@@ -334,7 +330,9 @@ TEST_F(StsTest, StoredPolicySurvivesARestartAndUseStsOffIgnoresIt) {
     }
 }
 
-TEST_F(StsTest, FailedTlsUnderAPolicyNeverFallsBackToPlain) {
+TEST(Sts, FailedTlsUnderAPolicyNeverFallsBackToPlain) {
+    std::string dir = MakeTempDir("quorvel-sts-fail");
+    const QString policyFile = QString::fromStdString(dir + "/sts_policies.txt");
     std::mutex lock;
     std::string firstBytes;
     // A plain server where the policy says TLS: the handshake fails on it.
@@ -357,7 +355,10 @@ TEST_F(StsTest, FailedTlsUnderAPolicyNeverFallsBackToPlain) {
         std::lock_guard<std::mutex> g(lock);
         return !firstBytes.empty();
     }));
-    std::lock_guard<std::mutex> g(lock);
-    EXPECT_EQ(firstBytes[0], '\x16'); // a TLS handshake record, never "CAP LS"
+    {
+        std::lock_guard<std::mutex> g(lock);
+        EXPECT_EQ(firstBytes[0], '\x16'); // a TLS handshake record, never "CAP LS"
+    }
     EXPECT_EQ(plain.Accepted(), 1);
+    RemoveTree(dir);
 }

@@ -243,7 +243,7 @@ std::string InspircdPeer::ServicesLog() const {
     return ReadAll(m_dir + "/atheme.out") + ReadAll(m_dir + "/atheme.log");
 }
 
-bool InspircdPeer::Start(bool tls, bool sts) {
+bool InspircdPeer::Start(bool tls, bool sts, bool services) {
     if (m_dir.empty())
         m_dir = MakeTempDir("quorvel-inspircd");
     if (m_dir.empty())
@@ -272,6 +272,8 @@ bool InspircdPeer::Start(bool tls, bool sts) {
         Stop();
         return false;
     }
+    if (!services)
+        return true;
     m_services = SpawnProcess(AsNobody({"atheme-services", "-n", "-c", m_dir + "/atheme.conf", "-D", m_dir,
                                         "-l", m_dir + "/atheme.log", "-p", m_dir + "/atheme.pid"}),
                               m_dir + "/atheme.out");

@@ -19,9 +19,9 @@ public:
     // Writes both configurations, starts the server and the services, and waits until the services
     // have finished synching with the server; true once a client can log in.
     // With tls, a second client port speaks TLS with a certificate of a test CA (CaFile()) and
-    // passes client certificate fingerprints on to the services.
-    // With sts as well, the server offers an STS policy of 300 seconds for the TLS port.
-    bool Start(bool tls = false, bool sts = false);
+    // passes client certificate fingerprints on to the services. With sts as well, the server
+    // offers an STS policy of 300 seconds for the TLS port. Without services, only the server runs.
+    bool Start(bool tls = false, bool sts = false, bool services = true);
     void Stop();
 
     // Registers an account with NickServ over a client connection of its own (auth = none makes
