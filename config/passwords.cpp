@@ -55,6 +55,10 @@ std::string EncodePassword(const std::string& text) {
     return out;
 }
 
+bool StoredInClear(const std::string& key) {
+    return key == "SaslPass";
+}
+
 TPasswordVault::TPasswordVault(IPasswordStore& store, QString settingsFilePath)
     : m_store(store), m_settingsPath(QFileInfo(settingsFilePath).absoluteFilePath()) {}
 
@@ -84,10 +88,13 @@ std::string TPasswordVault::ReadPassword(const TIniFile& ini, const std::string&
     std::string stored = ini.ReadString(kSectionMain, key, "");
     if (stored.empty())
         return {};
-    std::string password = DecodePassword(stored);
+    const bool clear = StoredInClear(key);
+    std::string password = clear ? stored : DecodePassword(stored);
     if (m_unavailable || m_store.Write(EntryName(key), password) != TKeyringStatus::Ok) {
         m_unavailable = true;
-        m_oldFormKept[key] = password;
+        // A clear text is never written back: without a keyring it lasts for this run only.
+        if (!clear)
+            m_oldFormKept[key] = password;
     }
     return password;
 }

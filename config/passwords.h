@@ -2,6 +2,7 @@
 // Pass and SocksPass live in the keyring, one entry per settings file and key; the settings file
 // holds an empty value under their keys. Older files hold the password itself in a Base64 form
 // over an alphabet order of the client's own; such a value is decoded and moved into the keyring.
+// SaslPass has no older form: a value a user typed into the file is the password itself.
 #include "config/password_store.h"
 
 #include <QString>
@@ -21,6 +22,9 @@ extern const char kPasswordAlphabet[65];
 std::string DecodePassword(const std::string& text);
 // The older stored form of a text (what DecodePassword reverses).
 std::string EncodePassword(const std::string& text);
+
+// Keys whose value in the file, when one is there, is the password in clear text (SaslPass).
+bool StoredInClear(const std::string& key);
 
 class TPasswordVault {
 public:

@@ -95,6 +95,15 @@ struct TSettings {
     std::string SocksPass;
     std::string QuitMessage;
     bool AllowQuitMessage{};
+    // IRCv3 login and transport: SASL mechanism (0 off, 1 PLAIN, 2 EXTERNAL), its account (empty:
+    // Nickname) and password, whether a failed login disconnects, the client certificate (PEM with
+    // the key) offered on TLS connections, and whether STS policies are followed.
+    int Sasl{};
+    std::string SaslUser;
+    std::string SaslPass;
+    bool SaslFail{};
+    std::string ClientCert;
+    bool UseSTS{};
 
     // Server and channel lists
     std::vector<std::string> Servers;

@@ -53,8 +53,11 @@ struct TConnectionState {
     // What the server announced in its 005 reply (ISUPPORT); the defaults hold until it does and
     // come back at every new connection.
     std::string CaseMapping = "rfc1459";
-    // Capabilities the server acknowledged on this connection.
+    // The IRCv3 capabilities the server acknowledged (CAP ACK, less CAP DEL); emptied at every new
+    // connection.
     std::set<std::string> EnabledCaps;
+    // The account SASL logged in to (900), empty when none.
+    std::string SaslAccount;
     // PREFIX: the channel modes that give a status mark and their marks, highest first
     // ("(qaohv)~&@%+" -> "qaohv", "~&@%+").
     std::string PrefixModes = "ohv";

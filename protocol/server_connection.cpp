@@ -250,7 +250,8 @@ bool TSocketChannel::PeerClosed() {
     return !(errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
 }
 
-bool TSocketChannel::StartTls(const std::string& peerName, int timeoutMs, std::string& error) {
+bool TSocketChannel::StartTls(const std::string& peerName, int timeoutMs, std::string& error,
+                              const std::string& clientCert) {
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     m_ctx = SSL_CTX_new(TLS_client_method());
     if (!m_ctx) {
@@ -262,6 +263,15 @@ bool TSocketChannel::StartTls(const std::string& peerName, int timeoutMs, std::s
     SSL_CTX_set_default_verify_paths(m_ctx);
     SSL_CTX_set_verify(m_ctx, SSL_VERIFY_PEER, nullptr);
     SSL_CTX_set_mode(m_ctx, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    // A certificate the user chose that cannot be used ends the attempt: going on without it would
+    // log in without the identity the user asked for.
+    if (!clientCert.empty() &&
+        (SSL_CTX_use_certificate_chain_file(m_ctx, clientCert.c_str()) != 1 ||
+         SSL_CTX_use_PrivateKey_file(m_ctx, clientCert.c_str(), SSL_FILETYPE_PEM) != 1 ||
+         SSL_CTX_check_private_key(m_ctx) != 1)) {
+        error = "client certificate " + clientCert + " cannot be used: " + OpenSslError();
+        return false;
+    }
     m_ssl = SSL_new(m_ctx);
     if (!m_ssl) {
         error = OpenSslError();
@@ -413,7 +423,7 @@ bool TServerConnection::Connect(int timeoutMs) {
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     m_channel = std::make_shared<TSocketChannel>(fd);
-    if (m_useTls && !m_channel->StartTls(m_host, RemainingMs(deadline), m_error)) {
+    if (m_useTls && !m_channel->StartTls(m_host, RemainingMs(deadline), m_error, m_clientCert)) {
         m_channel->Shutdown();
         m_channel.reset();
         return false;
@@ -433,7 +443,7 @@ bool TServerConnection::StartTls(const std::string& peerName, int timeoutMs) {
         m_error = "unexpected data before the TLS handshake";
         return false;
     }
-    return m_channel->StartTls(peerName, timeoutMs, m_error);
+    return m_channel->StartTls(peerName, timeoutMs, m_error, m_clientCert);
 }
 
 void TServerConnection::Disconnect() {

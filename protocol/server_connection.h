@@ -54,7 +54,9 @@ public:
     void WaitWake(int timeoutMs);
 
     // TLS handshake with chain and host-name verification; peerName is a DNS name or an address.
-    bool StartTls(const std::string& peerName, int timeoutMs, std::string& error);
+    // clientCert, when not empty, names a PEM file holding the client's certificate and its key.
+    bool StartTls(const std::string& peerName, int timeoutMs, std::string& error,
+                  const std::string& clientCert = {});
     bool UsesTls() const { return m_ssl != nullptr; }
     int Fd() const { return m_fd; }
 
@@ -84,6 +86,9 @@ public:
     void SetHost(const std::string& host) { m_host = host; }
     void SetPort(int port) { m_port = port; }
     void SetUseTls(bool on) { m_useTls = on; }
+    // A PEM file with the client certificate and its key, offered in every TLS handshake; empty: none.
+    void SetClientCertificate(const std::string& pemFile) { m_clientCert = pemFile; }
+    bool UsesTls() const { return m_useTls; }
     const std::string& Host() const { return m_host; }
     int Port() const { return m_port; }
 
@@ -122,6 +127,7 @@ private:
     std::string m_host;
     int m_port = 0;
     bool m_useTls = false;
+    std::string m_clientCert;
     std::string m_error;
     std::shared_ptr<TSocketChannel> m_channel;
     TLineSplitter m_splitter;

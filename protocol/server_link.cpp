@@ -1,13 +1,18 @@
 #include "protocol/server_link.h"
 
+#include "config/charset.h"
 #include "protocol/away.h"
 #include "protocol/connect_failure.h"
+#include "protocol/capabilities.h"
 #include "protocol/idle.h"
+#include "protocol/irc_line.h"
 #include "protocol/reader_thread.h"
 #include "protocol/whois_replies.h"
+#include "protocol/sts_policy.h"
 #include "text/text_util.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QRandomGenerator>
 
 #include <chrono>
@@ -141,7 +146,48 @@ TServerLink::TServerLink(IProtocolNeeds& needs, TSettings& settings, TConnection
     : m_env(needs, settings, state, windows, language), m_pingTimer(new QTimer(&m_receiver)),
       m_countdownTimer(new QTimer(&m_receiver)), m_checkTimer(new QTimer(&m_receiver)),
       m_away(std::make_unique<TAway>(needs, settings, state)),
-      m_idle(std::make_unique<TIdle>(needs, settings, state, windows, language, *m_away)) {
+      m_idle(std::make_unique<TIdle>(needs, settings, state, windows, language, *m_away)),
+      m_sts(std::make_unique<TStsPolicies>()), m_capTimer(new QTimer(&m_receiver)) {
+    TCapNegotiation::TActions actions;
+    actions.Send = [this](const std::string& line) { WriteLine(line); };
+    actions.Show = [this](const std::string& text) {
+        bool failure = text.find("failed") != std::string::npos || text.find("aborted") != std::string::npos;
+        ShowServerLine(Slot(failure ? SlotCode400 : SlotCode300) + "*** " + text);
+    };
+    actions.Disconnect = [this] {
+        m_env.State().UserDisconnect = true; // a refused login would only be refused again
+        QMetaObject::invokeMethod(
+            &m_receiver,
+            [this] {
+                if (m_env.State().Connected)
+                    Disconnect();
+            },
+            Qt::QueuedConnection);
+    };
+    actions.StsUpgrade = [this](int port) {
+        m_stsUpgrades[LowerCase(m_targetHost)] = port;
+        m_stsReconnect = true;
+        QMetaObject::invokeMethod(
+            &m_receiver,
+            [this] {
+                if (m_env.State().Connected)
+                    Disconnect();
+            },
+            Qt::QueuedConnection);
+    };
+    actions.StsPolicy = [this](long long duration) {
+        StsPolicies().Store(m_targetHost, m_targetPort, duration, QDateTime::currentSecsSinceEpoch());
+        if (duration <= 0) {
+            m_stsUpgrades.erase(LowerCase(m_targetHost));
+            ShowServerLine(Slot(SlotCode300) + "*** STS policy for " + m_targetHost + " removed");
+        }
+    };
+    m_caps = std::make_unique<TCapNegotiation>(m_env, std::move(actions));
+    m_capTimer->setSingleShot(true);
+    QObject::connect(m_capTimer, &QTimer::timeout, [this] {
+        if (m_env.State().Connected && m_caps->Pending())
+            m_caps->TimeOut();
+    });
     m_conn.OnStatus = [this](TConnectionStatus s) { OnStatus(s); };
     m_conn.OnDisconnected = [this] { DisconnectionHandling(); };
     QObject::connect(m_pingTimer, &QTimer::timeout, [this] { KeepAlivePing(); });
@@ -153,6 +199,7 @@ TServerLink::TServerLink(IProtocolNeeds& needs, TSettings& settings, TConnection
 }
 
 TServerLink::~TServerLink() {
+    m_capTimer->stop();
     m_pingTimer->stop();
     m_countdownTimer->stop();
     m_checkTimer->stop();
@@ -250,12 +297,15 @@ void TServerLink::ConnectNow() {
     }
     std::string host;
     int port = 0;
-    if (!SplitEndpoint(endpoint, host, port))
+    if (!SplitEndpoint(endpoint, host, port) || !ChooseTarget())
         return; // nothing is shown; the idle step puts the status text back
+    if (!s.EnableSocks)
+        port = m_targetPort;
     m_conn.SetHost(host);
     m_conn.SetPort(port);
     // Through a proxy the TLS session is with the server at the end of the tunnel, not the proxy.
-    m_conn.SetUseTls(s.UseSSL && !s.EnableSocks);
+    m_conn.SetUseTls(m_targetTls && !s.EnableSocks);
+    m_conn.SetClientCertificate(s.ClientCert);
     m_env.Needs().ProcessEvents();
 
     if (!m_conn.Connect(ConnectTimeoutMs) || !ConnectedHandling()) {
@@ -306,9 +356,9 @@ bool TServerLink::SocksExchange(bool& fatal) {
         ShowServerLine(Slot(SlotCode200) + "***SOCKS authentication passed***");
     }
 
-    std::string serverHost;
-    int serverPort = 0;
-    if (!SplitEndpoint(s.ActiveServerEntry(), serverHost, serverPort)) {
+    const std::string& serverHost = m_targetHost;
+    const int serverPort = m_targetPort;
+    if (serverPort == 0) {
         fatal = true;
         return false;
     }
@@ -347,7 +397,7 @@ bool TServerLink::ConnectedHandling() {
         bool fatal = false;
         if (!SocksExchange(fatal))
             return !fatal;
-        if (s.UseSSL) {
+        if (m_targetTls) {
             std::string serverHost = m_env.ServerWindowName();
             if (!m_conn.StartTls(serverHost, ConnectTimeoutMs))
                 return false;
@@ -363,6 +413,10 @@ bool TServerLink::ConnectedHandling() {
 
     if (!s.Pass.empty() && !s.NickServerPass)
         WriteLine("PASS " + s.Pass);
+    // Capabilities first: a server that knows CAP holds the registration until CAP END.
+    m_caps->Start(m_targetTls);
+    WriteLine("CAP LS 302");
+    m_capTimer->start(CapTimeoutMs < 0 ? ConnectTimeoutMs : CapTimeoutMs);
     WriteLine("NICK " + s.Nickname);
     WriteLine("USER " + s.Nickname + " \"" + s.Email + "\" \"" + m_env.ServerWindowName() +
               "\" :" + s.RealName);
@@ -383,7 +437,7 @@ void TServerLink::StartReader() {
             m_reader->setPriority(ToQt(st.ReaderPriority));
         }
         ++m_linesReceived;
-        if (!m_discardIncoming)
+        if (!m_discardIncoming && !NegotiationLine(line))
             m_env.Needs().DispatchReceivedLine(line);
     };
     auto closed = [this] {
@@ -394,6 +448,57 @@ void TServerLink::StartReader() {
                                                closed);
     m_appliedPriority = static_cast<int>(m_env.State().ReaderPriority);
     m_reader->start(ToQt(m_env.State().ReaderPriority));
+}
+
+bool TServerLink::NegotiationLine(const std::string& line) {
+    const auto& s = m_env.Settings();
+    // Once registered, most lines cannot be the negotiation's: they skip the second parse.
+    if (!m_caps->Pending() && line.find("CAP ") == std::string::npos &&
+        line.find("AUTHENTICATE") == std::string::npos && line.find(" 90") == std::string::npos)
+        return false;
+    const TIrcMessage msg = ParseIrcLine(DecodeIncomingLine(line, s.Encoding));
+    bool taken = m_caps->HandleLine(msg);
+    if (!m_caps->Pending())
+        m_capTimer->stop();
+    // The raw "Debug" view shows every line as received.
+    return taken && !s.HackerMode;
+}
+
+bool TServerLink::ChooseTarget() {
+    auto& s = m_env.Settings();
+    if (!SplitEndpoint(s.ActiveServerEntry(), m_targetHost, m_targetPort)) {
+        if (!s.EnableSocks)
+            return false;
+        m_targetPort = 0; // the proxy exchange fails on it as before
+    }
+    m_targetTls = s.UseSSL;
+    if (m_targetTls || !s.UseSTS)
+        return true;
+    int port = 0;
+    auto upgrade = m_stsUpgrades.find(LowerCase(m_targetHost));
+    if (upgrade != m_stsUpgrades.end())
+        port = upgrade->second;
+    else
+        port = StsPolicies().Lookup(m_targetHost, QDateTime::currentSecsSinceEpoch());
+    if (port > 0) {
+        // Never plain text to a host under a policy, also when TLS fails: the attempt fails.
+        m_targetTls = true;
+        m_targetPort = port;
+        ShowServerLine(Slot(SlotCode300) + "*** STS: " + m_targetHost + " is reached with TLS on port " +
+                       std::to_string(port));
+    }
+    return true;
+}
+
+void TServerLink::SetStsPolicyFile(const QString& file) {
+    m_stsFileSet = true;
+    m_sts->SetFile(file);
+}
+
+TStsPolicies& TServerLink::StsPolicies() {
+    if (!m_stsFileSet)
+        SetStsPolicyFile(StsPolicyFile());
+    return *m_sts;
 }
 
 void TServerLink::StopReader() {
@@ -460,6 +565,8 @@ void TServerLink::DisconnectionHandling() {
     StopReader();
     m_env.Needs().RaiseSoundEvent(SndDisconnect);
     m_pingTimer->stop();
+    m_capTimer->stop();
+    st.EnabledCaps.clear();
     m_env.Needs().DestroyOtherWindows();
     m_env.SetActiveWindowName({});
     st.Registration = TRegistration::Connecting;
@@ -472,8 +579,14 @@ void TServerLink::DisconnectionHandling() {
         ShowServerLine(Slot(SlotCode400) + m_env.Text("Other", 3, "***DISCONNECTED***"));
     } catch (...) {
     }
-    if (!st.UserDisconnect && s.Reconnect && !m_countdownTimer->isActive())
+    if (m_stsReconnect) {
+        // Moved to TLS at once, not after the countdown.
+        m_stsReconnect = false;
+        QMetaObject::invokeMethod(
+            &m_receiver, [this] { ConnectNow(); }, Qt::QueuedConnection);
+    } else if (!st.UserDisconnect && s.Reconnect && !m_countdownTimer->isActive()) {
         m_countdownTimer->start();
+    }
     if (!st.Quitting)
         st.UserDisconnect = false;
     m_env.Needs().CloseAllLogs();

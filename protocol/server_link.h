@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@
 class TServerReader;
 class TIdle;
 class TAway;
+class TCapNegotiation;
+class TStsPolicies;
 
 class TServerLink {
 public:
@@ -72,6 +75,12 @@ public:
     // Time allowed for the whole proxy exchange (each reply is awaited within it).
     int SocksTimeoutMs = 15000;
     int ConnectTimeoutMs = 15000;
+    // How long the capability negotiation (and SASL) may hold the registration; -1: ConnectTimeoutMs.
+    int CapTimeoutMs = -1;
+    // The file of the STS policies; until set, the one in the data directory.
+    void SetStsPolicyFile(const QString& file);
+    TStsPolicies& StsPolicies();
+    TCapNegotiation& Capabilities() { return *m_caps; }
 
     TServerConnection& Connection() { return m_conn; }
     TIdle& Idle() { return *m_idle; }
@@ -98,6 +107,10 @@ private:
     void StartReader();
     void ReapReaders(bool all);
     void ShowServerLine(const std::string& text);
+    // The capability negotiation's share of a received line; true when it took the line.
+    bool NegotiationLine(const std::string& line);
+    // Where the next connection goes: the server entry, moved to TLS by an STS policy.
+    bool ChooseTarget();
     void SetPanel1(const std::string& text);
     std::string Slot(int slot) const;
 
@@ -115,6 +128,16 @@ private:
     bool m_discardIncoming = false;
     unsigned m_linesReceived = 0;
     int m_appliedPriority = 0;
+    std::unique_ptr<TCapNegotiation> m_caps;
+    std::unique_ptr<TStsPolicies> m_sts;
+    bool m_stsFileSet = false;
+    // Hosts a plain connection was told to leave for TLS, with the port, for this run.
+    std::map<std::string, int> m_stsUpgrades;
+    bool m_stsReconnect = false;
+    QTimer* m_capTimer;
+    std::string m_targetHost;
+    int m_targetPort = 0;
+    bool m_targetTls = false;
 };
 
 // Dotted address or host name -> dotted IPv4 address; the argument unchanged when it cannot be

@@ -5,7 +5,7 @@ RUN_PACKAGES="qt6-qpa-plugins libqt6svg6 fonts-dejavu-core"
 # The fuzz tree links clang's fuzzer and sanitizer runtimes (only recommended by clang, so named
 # here); llvm-14 brings llvm-symbolizer for readable sanitizer reports.
 TEST_PACKAGES="clang libclang-rt-14-dev llvm-14 clang-format-14 openssl ngircd microsocks irssi tmux
-  xvfb xauth xdotool imagemagick gnome-keyring dbus dbus-x11 sox trayer desktop-file-utils openbox"
+  xvfb xauth xdotool imagemagick gnome-keyring dbus dbus-x11 sox trayer desktop-file-utils openbox inspircd atheme-services"
 
 # Installs what is missing; as another user without the packages, names them and stops.
 ensure_packages() {

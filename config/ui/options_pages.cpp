@@ -212,9 +212,35 @@ void TOptionsDialog::BuildConnectPage() {
     sg->addWidget(socksPass, 2, 1);
     sg->addWidget(socksAuth, 3, 0, 1, 2);
 
+    QGroupBox* login = Group(page, "GroupBoxSasl", 116, "SASL login and TLS");
+    auto* lg = new QGridLayout(login);
+    auto* sasl = TableCombo(login, "ComboBoxSasl");
+    sasl->addItems({OptionsText(117, "No SASL login"), OptionsText(118, "PLAIN (account and password)"),
+                    OptionsText(119, "EXTERNAL (client certificate)")});
+    auto* account = new QLabel(OptionsText(120, "Account (empty: nickname)"), login);
+    account->setTextFormat(Qt::PlainText);
+    auto* saslUser = TableEdit(login, "EditSaslUser");
+    auto* saslPassLabel = new QLabel(OptionsText(76, "Password"), login);
+    saslPassLabel->setTextFormat(Qt::PlainText);
+    auto* saslPass = TableEdit(login, "EditSaslPass");
+    saslPass->setEchoMode(QLineEdit::Password);
+    auto* certLabel = new QLabel(OptionsText(121, "Client certificate (PEM file with its key)"), login);
+    certLabel->setTextFormat(Qt::PlainText);
+    auto* cert = TableEdit(login, "EditClientCert");
+    lg->addWidget(sasl, 0, 0, 1, 2);
+    lg->addWidget(account, 1, 0);
+    lg->addWidget(saslUser, 1, 1);
+    lg->addWidget(saslPassLabel, 2, 0);
+    lg->addWidget(saslPass, 2, 1);
+    lg->addWidget(certLabel, 3, 0);
+    lg->addWidget(cert, 3, 1);
+    lg->addWidget(TableCheck(login, "CheckBoxSaslFail"), 4, 0, 1, 2);
+    lg->addWidget(TableCheck(login, "CheckBoxUseSTS"), 5, 0, 1, 2);
+
     v->addWidget(personal);
     v->addWidget(servers, 1);
     v->addWidget(socks);
+    v->addWidget(login);
     m_pages->addTab(page, OptionsText(78, "Connect"));
 }
 

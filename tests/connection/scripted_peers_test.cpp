@@ -65,10 +65,12 @@ TEST(Registration, LinesExactlyAsWritten) {
         bool nickServerPass;
         std::vector<std::string> expected;
     } cases[] = {
-        {"", false, {"NICK ann", "USER ann \"ann@example.org\" \"127.0.0.1\" :Ann Tester"}},
-        {"pw", false, {"PASS pw", "NICK ann", "USER ann \"ann@example.org\" \"127.0.0.1\" :Ann Tester"}},
+        {"", false, {"CAP LS 302", "NICK ann", "USER ann \"ann@example.org\" \"127.0.0.1\" :Ann Tester"}},
+        {"pw",
+         false,
+         {"PASS pw", "CAP LS 302", "NICK ann", "USER ann \"ann@example.org\" \"127.0.0.1\" :Ann Tester"}},
         // With NickServerPass the password goes to NickServ after the welcome instead.
-        {"pw", true, {"NICK ann", "USER ann \"ann@example.org\" \"127.0.0.1\" :Ann Tester"}},
+        {"pw", true, {"CAP LS 302", "NICK ann", "USER ann \"ann@example.org\" \"127.0.0.1\" :Ann Tester"}},
     };
     for (const auto& cs : cases) {
         rec.Set({});
@@ -107,8 +109,8 @@ TEST(Registration, ThroughProxyCarriesServerHostAndResolvedAddress) {
     c.client.Settings().SocksHost = proxy.Address();
     c.client.Link().Connect1Click();
     ASSERT_TRUE(c.client.State().Connected);
-    ASSERT_TRUE(WaitFor([&] { return rec.Get().size() == 2; }, 3000));
-    EXPECT_EQ(rec.Get()[1], "USER ann \"ann@example.org\" \"localhost\" :Ann Tester");
+    ASSERT_TRUE(WaitFor([&] { return rec.Get().size() == 3; }, 3000));
+    EXPECT_EQ(rec.Get()[2], "USER ann \"ann@example.org\" \"localhost\" :Ann Tester");
     // Greeting without authentication, then CONNECT to 127.0.0.1:6668 (resolved by the client).
     EXPECT_EQ(rec.bytes, std::string("\x05\x01\x00\x05\x01\x00\x01\x7f\x00\x00\x01\x1a\x0c", 13));
     // The bytes after the proxy's reply are the server's: they reach the window as a line.
