@@ -1,5 +1,7 @@
 #include "transfer/dcc_reader.h"
 
+#include "transfer/dcc_format.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -9,6 +11,10 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 TDccReader::TDccReader(int fd, QObject* context, std::function<void(const QByteArray&)> onData,
                        std::function<void()> onEnd)
@@ -33,7 +39,97 @@ void TDccReader::Terminate() {
     m_handOff->Done.notify_all();
 }
 
+void TDccReader::WriteInto(int fileFd, int64_t received, int64_t size,
+                           std::function<void(int64_t, bool)> onProgress) {
+    m_fileFd = fileFd;
+    m_size = size;
+    *m_received = received;
+    m_onProgress = std::move(onProgress);
+}
+
+void TDccReader::PostProgress(bool failed, bool always) {
+    // One queued call at a time carries the latest count; the last one and a failure always go.
+    if (m_progressPosted->exchange(true) && !always && !failed)
+        return;
+    auto alive = m_alive;
+    auto received = m_received;
+    auto posted = m_progressPosted;
+    QMetaObject::invokeMethod(
+        m_context,
+        [alive, received, posted, failed, this] {
+            posted->store(false);
+            if (*alive && !m_stop && m_onProgress) {
+                auto onProgress = m_onProgress; // the handler may end this thread and free it
+                onProgress(received->load(), failed);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void TDccReader::RunWriting() {
+    std::vector<char> buffer(65536);
+    int64_t received = m_received->load();
+    auto alive = m_alive;
+    bool peerGone = false;
+    while (!m_stop) {
+        pollfd p[2] = {{m_fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+        if (::poll(p, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            peerGone = true;
+            break;
+        }
+        if (m_stop || (p[1].revents & POLLIN))
+            break;
+        ssize_t n = ::recv(m_fd, buffer.data(), buffer.size(), 0);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            continue; // a failed read yields no data
+        if (n <= 0) {
+            peerGone = true; // the connection is no longer open
+            break;
+        }
+        DataLength = n;
+        // Whatever comes beyond the size is not written: the file ends at the size.
+        const int64_t take = std::min<int64_t>(std::max<int64_t>(0, m_size - received), n);
+        for (int64_t done = 0; done < take;) {
+            ssize_t w =
+                ::pwrite(m_fileFd, buffer.data() + done, static_cast<size_t>(take - done), received + done);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                PostProgress(true, true);
+                return;
+            }
+            done += w;
+        }
+        received += take;
+        m_received->store(received);
+        const std::string ack = EncodeAck(static_cast<uint32_t>(received));
+        // A peer that does not read its acknowledgements must not block the receiver.
+        ::send(m_fd, ack.data(), ack.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        const bool complete = received >= m_size;
+        PostProgress(false, complete);
+        if (complete)
+            return;
+    }
+    if (peerGone && !m_stop) {
+        QMetaObject::invokeMethod(
+            m_context,
+            [alive, this] {
+                if (*alive && !m_stop && m_onEnd) {
+                    auto onEnd = m_onEnd;
+                    onEnd();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
 void TDccReader::run() {
+    if (m_fileFd >= 0) {
+        RunWriting();
+        return;
+    }
     QByteArray buffer(65536, Qt::Uninitialized);
     auto alive = m_alive;
     while (!m_stop) {

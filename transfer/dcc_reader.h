@@ -1,10 +1,15 @@
 #pragma once
 // TDccReader: reads a DCC receive connection and hands every piece to the main thread, waiting
 // until the main thread has written and acknowledged it, so data is written in arrival order and
-// only by the main thread.
+// only by the main thread. With WriteInto (before start) the thread itself writes each piece at
+// its place in the file and acknowledges it, so a block's round trip does not wait for the main
+// thread; the main thread then hears of the progress, coalesced, and is the only one to touch the
+// file once the thread has ended.
 #include <QByteArray>
 #include <QObject>
 #include <QThread>
+
+#include <cstdint>
 
 #include <atomic>
 #include <condition_variable>
@@ -22,6 +27,13 @@ public:
 
     // Tells the thread to end; it does not wait.
     void Terminate();
+
+    // Before start(): pieces are written to fileFd at position `received` onwards (nothing beyond
+    // `size`) and acknowledged on the thread. onProgress(received, failed) runs on the main thread,
+    // coalesced, after pieces were taken; failed means the file could not be written (the thread
+    // has ended). The thread ends by itself once `size` is reached; onEnd is then not called.
+    void WriteInto(int fileFd, int64_t received, int64_t size,
+                   std::function<void(int64_t received, bool failed)> onProgress);
 
     // The data of the last read.
     QByteArray Data;
@@ -42,6 +54,13 @@ private:
     std::function<void(const QByteArray&)> m_onData;
     std::function<void()> m_onEnd;
     std::atomic<bool> m_stop{false};
+    int m_fileFd = -1;
+    int64_t m_size = 0;
+    std::function<void(int64_t, bool)> m_onProgress;
+    std::shared_ptr<std::atomic<int64_t>> m_received = std::make_shared<std::atomic<int64_t>>(0);
+    std::shared_ptr<std::atomic<bool>> m_progressPosted = std::make_shared<std::atomic<bool>>(false);
+    void RunWriting();
+    void PostProgress(bool failed, bool always);
     std::shared_ptr<THandOff> m_handOff = std::make_shared<THandOff>();
     std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
 };

@@ -59,11 +59,6 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
-    struct PendingLine {
-        QString text;
-        std::vector<uint8_t> formats; // index into m_pendingFormats per character, plus the break
-        bool lineBreak = true;
-    };
     void DoFlush();
     uint8_t PendingFormatIndex(const TCharFormat& format);
     void HideSelection();
@@ -76,9 +71,12 @@ private:
     int m_caret = 0;
     QTextCursor m_end; // always at the end of the document
 
-    std::vector<PendingLine> m_pending;
+    // The collected lines as one text, each line break a '\n' (the document makes it a block), and
+    // per character of it an index into m_pendingFormats: a batch goes in with one insertion per
+    // run of equal formats, runs running on across line breaks.
+    QString m_pendingText;
+    std::vector<uint8_t> m_pendingChars;
     std::vector<TCharFormat> m_pendingFormats;
-    int m_pendingLength = 0;
     int m_pendingStart = 0; // Length() of the document when the first pending line was added
     bool m_wantBottom = false;
     QTimer m_flushTimer;
