@@ -380,7 +380,7 @@ int main(int argc, char** argv) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // Each side of the client against the plain lockstep, measured in turn on the same machine;
         // the best of three runs of each, so a busy moment does not decide a figure.
-        const int64_t side = std::min<int64_t>(size, 50 * 1000 * 1000);
+        const int64_t side = size;
         double plainNow = 0, sends = 0, receives = 0;
         for (int run = 0; run < 3; ++run) {
             plainNow = std::max(plainNow, Lockstep(packets[i], side));

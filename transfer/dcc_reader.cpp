@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -67,23 +68,69 @@ void TDccReader::PostProgress(bool failed, bool always) {
 }
 
 void TDccReader::RunWriting() {
-    std::vector<char> buffer(65536);
-    int64_t received = m_received->load();
+    // What arrives is collected and written in large pieces: at kWriteBatch, before progress is
+    // told, when the peer pauses for kProgressMs, and before the thread ends, so the file never
+    // lags behind the acknowledgements for long.
+    constexpr size_t kWriteBatch = 256 * 1024;
+    constexpr int kProgressMs = 20;
+    std::vector<char> buffer(kWriteBatch + 65536);
+    size_t have = 0;
+    int64_t written = m_received->load();
+    int64_t received = written;
     auto alive = m_alive;
     bool peerGone = false;
-    while (!m_stop) {
-        pollfd p[2] = {{m_fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-        if (::poll(p, 2, -1) < 0) {
-            if (errno == EINTR)
+    using Steady = std::chrono::steady_clock;
+    Steady::time_point lastProgress{};
+    bool progressOwed = false;
+    auto flush = [&]() -> bool {
+        for (size_t done = 0; done < have;) {
+            ssize_t w =
+                ::pwrite(m_fileFd, buffer.data() + done, have - done, written + static_cast<int64_t>(done));
+            if (w < 0 && errno == EINTR)
                 continue;
-            peerGone = true;
-            break;
+            if (w <= 0)
+                return false;
+            done += static_cast<size_t>(w);
         }
-        if (m_stop || (p[1].revents & POLLIN))
-            break;
-        ssize_t n = ::recv(m_fd, buffer.data(), buffer.size(), 0);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-            continue; // a failed read yields no data
+        written += static_cast<int64_t>(have);
+        have = 0;
+        m_received->store(written);
+        return true;
+    };
+    auto tell = [&] {
+        lastProgress = Steady::now();
+        progressOwed = false;
+        PostProgress(false, false);
+    };
+    while (!m_stop) {
+        if (have >= kWriteBatch && !flush()) {
+            PostProgress(true, true);
+            return;
+        }
+        // The next block has often arrived already: take it without waiting first.
+        ssize_t n = ::recv(m_fd, buffer.data() + have, buffer.size() - have, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            pollfd p[2] = {{m_fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+            const int ready = ::poll(p, 2, have > 0 || progressOwed ? kProgressMs : -1);
+            if (ready < 0) {
+                if (errno == EINTR)
+                    continue;
+                peerGone = true;
+                break;
+            }
+            if (ready == 0) {
+                // The peer pauses: write what there is and tell the window.
+                if (!flush()) {
+                    PostProgress(true, true);
+                    return;
+                }
+                tell();
+                continue;
+            }
+            if (m_stop || (p[1].revents & POLLIN))
+                break;
+            continue;
+        }
         if (n <= 0) {
             peerGone = true; // the connection is no longer open
             break;
@@ -91,28 +138,41 @@ void TDccReader::RunWriting() {
         DataLength = n;
         // Whatever comes beyond the size is not written: the file ends at the size.
         const int64_t take = std::min<int64_t>(std::max<int64_t>(0, m_size - received), n);
-        for (int64_t done = 0; done < take;) {
-            ssize_t w =
-                ::pwrite(m_fileFd, buffer.data() + done, static_cast<size_t>(take - done), received + done);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) {
+        received += take;
+        have += static_cast<size_t>(take);
+        const std::string ack = EncodeAck(static_cast<uint32_t>(received));
+        if (received >= m_size) {
+            // The last acknowledgement only once the file is complete.
+            if (!flush()) {
                 PostProgress(true, true);
                 return;
             }
-            done += w;
-        }
-        received += take;
-        m_received->store(received);
-        const std::string ack = EncodeAck(static_cast<uint32_t>(received));
-        // A peer that does not read its acknowledgements must not block the receiver.
-        ::send(m_fd, ack.data(), ack.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        const bool complete = received >= m_size;
-        PostProgress(false, complete);
-        if (complete)
+            ::send(m_fd, ack.data(), ack.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            PostProgress(false, true);
             return;
+        }
+        // A failed write later stops the transfer. A peer that does not read its
+        // acknowledgements must not block the receiver.
+        ::send(m_fd, ack.data(), ack.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (Steady::now() - lastProgress < std::chrono::milliseconds(kProgressMs)) {
+            progressOwed = true;
+        } else {
+            if (!flush()) {
+                PostProgress(true, true);
+                return;
+            }
+            tell();
+        }
+    }
+    // Ending: what was acknowledged is written before the file is given back.
+    if (!flush()) {
+        if (!m_stop)
+            PostProgress(true, true);
+        return;
     }
     if (peerGone && !m_stop) {
+        // What arrived last is told before the end.
+        PostProgress(false, true);
         QMetaObject::invokeMethod(
             m_context,
             [alive, this] {
