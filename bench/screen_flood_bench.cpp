@@ -29,6 +29,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
 #include <signal.h>
@@ -374,20 +375,21 @@ TClientRun RunClient(int lines, int rate, pid_t xvfb, bool watchPaints) {
                 rss.push_back(StatusKb(getpid(), "VmRSS:"));
         }
     });
+    // A real event loop that sleeps while nothing happens, as the client's own does.
+    QEventLoop loop;
+    QTimer done;
+    QObject::connect(&done, &QTimer::timeout, [&] {
+        if (server.Seconds >= 0 || limit.elapsed() > 600000 ||
+            (server.FloodStarted &&
+             Since(server.Start) > static_cast<double>(lines) / std::max(rate, 1) + 120))
+            loop.quit();
+    });
+    done.start(50);
     tick.start(5);
-    while (server.Seconds < 0 && limit.elapsed() < 600000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (!serve.joinable())
-            break;
-        if (server.Seconds < 0 && server.FloodStarted && server.Sent >= lines &&
-            Since(server.Start) > static_cast<double>(lines) / std::max(rate, 1) + 120)
-            break;
-    }
+    loop.exec();
     // Settle the last paint, then take the figures.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 300)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QTimer::singleShot(300, &loop, [&] { loop.quit(); });
+    loop.exec();
     run.Seconds = server.Seconds;
     client.Link().Disconnect();
     serve.join();
@@ -459,6 +461,10 @@ TIrssiRun RunIrssi(int lines, int rate) {
     tmuxClient = fork();
     if (tmuxClient == 0) {
         setsid();
+        // The terminal's output goes nowhere; tmux still draws every change into it.
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
         const std::string attach = "stty cols 160 rows 50; exec " + tmux + " attach -t bench";
         execlp("script", "script", "-qfc", attach.c_str(), "/dev/null", static_cast<char*>(nullptr));
         _exit(127);

@@ -249,8 +249,12 @@ void TRichOutputView::paintEvent(QPaintEvent* e) {
     // While lines pour in, moving them into the document and painting take at most about a fifth
     // of the time: the next batch waits five times as long as the last flush and this paint took
     // (between kFlushDelayMs and kMaxFlushDelayMs).
+    // The wait, the flush and the paint together stay within kNewestLinesMs, so a flood still
+    // shows its newest lines that often.
     const qint64 ms = t.elapsed() + m_lastFlushMs;
-    m_flushDelay = static_cast<int>(std::clamp<qint64>(ms * 5, kFlushDelayMs, kMaxFlushDelayMs));
+    const qint64 wait = std::clamp<qint64>(ms * 5, kFlushDelayMs, kMaxFlushDelayMs);
+    m_flushDelay =
+        static_cast<int>(std::min<qint64>(wait, std::max<qint64>(kFlushDelayMs, kNewestLinesMs - ms)));
 }
 
 void TRichOutputView::SetShowSelectionUnfocused(bool on) {

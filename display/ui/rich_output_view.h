@@ -17,7 +17,8 @@ class TRichOutputView : public QPlainTextEdit, public IOutputView {
     Q_OBJECT
 public:
     static constexpr int kFlushDelayMs = 40;
-    static constexpr int kMaxFlushDelayMs = 200;
+    static constexpr int kMaxFlushDelayMs = 100;
+    static constexpr int kNewestLinesMs = 180;
 
     explicit TRichOutputView(QWidget* parent = nullptr);
 
