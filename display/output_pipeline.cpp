@@ -20,10 +20,8 @@ size_t TagPosition(const std::string& text, const std::string& mask) {
 bool StripBracketTag(std::string& text, const std::string& name) {
     if (name.empty() || text.size() < 5 || text[4] != '[')
         return false;
-    // An occurrence starting before position 5 lies within the first 5 + len characters, so only
-    // that prefix needs upper-casing.
-    // Compared character by character with the same upper-casing, without building upper-cased
-    // copies for every line.
+    // The first occurrence must start at position 5: no match at 0..4, one at 5. Compared
+    // character by character with the same upper-casing, without upper-cased copies per line.
     const auto matchesAt = [&](size_t at) {
         if (at + name.size() > text.size())
             return false;

@@ -1,10 +1,11 @@
 #pragma once
 // TDccReader: reads a DCC receive connection and hands every piece to the main thread, waiting
 // until the main thread has written and acknowledged it, so data is written in arrival order and
-// only by the main thread. With WriteInto (before start) the thread itself writes each piece at
-// its place in the file and acknowledges it, so a block's round trip does not wait for the main
-// thread; the main thread then hears of the progress, coalesced, and is the only one to touch the
-// file once the thread has ended.
+// only by the main thread. With WriteInto (before start) the thread itself acknowledges each
+// piece as it arrives and writes the pieces, in order and in large runs, to their place in the
+// file, so a block's round trip waits neither for the main thread nor for the disk; the main
+// thread hears of the progress, coalesced, and is the only one to touch the file once the thread
+// has ended (everything acknowledged is written by then).
 #include <QByteArray>
 #include <QObject>
 #include <QThread>
@@ -29,8 +30,9 @@ public:
     void Terminate();
 
     // Before start(): pieces are written to fileFd at position `received` onwards (nothing beyond
-    // `size`) and acknowledged on the thread. onProgress(received, failed) runs on the main thread,
-    // coalesced, after pieces were taken; failed means the file could not be written (the thread
+    // `size`) and acknowledged on the thread; the last acknowledgement goes out once the file is
+    // complete. onProgress(written, failed) runs on the main thread, at most every 20 ms and once
+    // more when the peer pauses or ends; failed means the file could not be written (the thread
     // has ended). The thread ends by itself once `size` is reached; onEnd is then not called.
     void WriteInto(int fileFd, int64_t received, int64_t size,
                    std::function<void(int64_t received, bool failed)> onProgress);

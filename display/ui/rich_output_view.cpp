@@ -26,6 +26,8 @@ void FlattenBreaks(QString& q) {
     }
 }
 
+constexpr qsizetype kKeptPendingChars = 64 * 1024;
+
 int DocumentLength(const QTextDocument* d) {
     return d->characterCount() - 1;
 }
@@ -178,6 +180,11 @@ void TRichOutputView::DoFlush() {
             runStart = k;
         }
         m_end.endEditBlock();
+        // A flood's large batch does not keep its room for good.
+        if (m_pendingText.capacity() > kKeptPendingChars) {
+            m_pendingText = QString();
+            m_pendingChars = std::vector<uint8_t>();
+        }
         m_pendingText.resize(0);
         m_pendingChars.clear();
         m_pendingFormats.clear();

@@ -8,7 +8,8 @@
 
 // An output view: a read-only plain-text editor whose characters carry their own colours and
 // styles. Lines are collected and moved into the document in one edit step kFlushDelayMs after
-// the first of them (longer while flushing and painting are slow, at most kMaxFlushDelayMs; at
+// the first of them (longer while flushing and painting are slow, at most kMaxFlushDelayMs, and
+// never so long that wait, flush and paint together pass kNewestLinesMs; at
 // once when the text is read or Flush is called), so a flood costs one document update and one
 // layout of the visible tail per batch, not per line, and lines that Clear empties away before
 // the batch is due never reach the document. The editor lays out only the blocks it shows, so
