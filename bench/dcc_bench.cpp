@@ -1,6 +1,6 @@
 // Moves one file over loopback from a sending client to a receiving client at each packet size,
 // through the real send loop and the real receive path, and prints the throughput beside a plain
-// socket copy of the same file (the limit). Usage: dcc_bench [megabytes, default 200]
+// socket copy of the same file (the limit). Usage: dcc_bench [megabytes, default 200] [8192]
 #include "app/client.h"
 #include "app/host.h"
 #include "display/memory_output_view.h"
@@ -14,10 +14,13 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -161,6 +164,137 @@ double Lockstep(int block, int64_t size) {
     return size / 1e6 / (t.elapsed() / 1000.0);
 }
 
+// The plain lockstep sender of Lockstep on a listening port, for the client's receive side.
+void PlainSendOne(int lfd, int block, int64_t size) {
+    int c = ::accept(lfd, nullptr, nullptr);
+    int one = 1;
+    ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    std::vector<char> buf(static_cast<size_t>(block), 'x');
+    char ack[4];
+    for (int64_t sent = 0; sent < size;) {
+        size_t n = static_cast<size_t>(std::min<int64_t>(block, size - sent));
+        if (::send(c, buf.data(), n, MSG_NOSIGNAL) <= 0)
+            break;
+        sent += static_cast<int64_t>(n);
+        if (sent < size && ::recv(c, ack, 4, MSG_WAITALL) != 4)
+            break;
+    }
+    while (::recv(c, ack, 4, 0) > 0) {
+    }
+    ::close(c);
+}
+
+// The plain lockstep receiver of Lockstep, connecting to the client's send side; bytes received.
+int64_t PlainReceive(int port, int64_t size) {
+    int fd = -1;
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < 200; ++i) {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0)
+            break;
+        ::close(fd);
+        fd = -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (fd < 0)
+        return 0;
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    char buf[65536];
+    int64_t got = 0;
+    while (got < size) {
+        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            break;
+        got += n;
+        uint32_t v = htonl(static_cast<uint32_t>(got));
+        ::send(fd, &v, 4, MSG_NOSIGNAL);
+    }
+    ::close(fd);
+    return got;
+}
+
+// The client sends to the plain receiver: MB/s.
+double ClientSendsToPlain(const QString& source, int packetIndex, int64_t size) {
+    BenchHost host;
+    TClient a(host);
+    a.State().Connected = true;
+    a.Transfers().LocalAddresses = [] { return std::vector<std::string>{"127.0.0.1"}; };
+    a.Link().SetTestSink([](const std::string&) { return true; });
+    const int port = FreePort();
+    a.Transfers().OpenSendWindow();
+    TSendWindow& w = *a.Transfers().SendWindow();
+    w.ChooseFile(source);
+    w.Nick.assign(1, 'b');
+    w.Port = std::to_string(port);
+    w.PacketIndex = packetIndex;
+    w.SendClicked();
+    QElapsedTimer t;
+    t.start();
+    std::atomic<int64_t> got{-1};
+    std::thread receiver([&] { got = PlainReceive(port, size); });
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (got.load() >= 0 || t.elapsed() > 600000)
+            loop.quit();
+    });
+    check.start(1);
+    loop.exec();
+    receiver.join();
+    const double s = t.elapsed() / 1000.0;
+    w.Close(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return got.load() == size ? size / 1e6 / s : 0;
+}
+
+// The plain sender sends to the client: MB/s.
+double PlainSendsToClient(const QTemporaryDir& dir, int block, int64_t size) {
+    BenchHost host;
+    TClient b(host);
+    b.State().Connected = true;
+    b.Settings().AutoGet = true;
+    b.Link().SetTestSink([](const std::string&) { return true; });
+    const int port = FreePort();
+    int lfd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    ::setsockopt(lfd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(lfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    ::listen(lfd, 1);
+    std::thread sender([&] { PlainSendOne(lfd, block, size); });
+    b.Transfers().DccOffer = {"plain.bin", "2130706433", std::to_string(port), std::to_string(size), "a"};
+    QElapsedTimer t;
+    t.start();
+    b.Transfers().OpenReceiveWindow();
+    QEventLoop loop;
+    QTimer check;
+    bool started = false;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (b.Transfers().ReceiveWindowExists())
+            started = true;
+        if ((started && !b.Transfers().ReceiveWindowExists()) || t.elapsed() > 600000)
+            loop.quit();
+    });
+    check.start(1);
+    loop.exec();
+    const double s = t.elapsed() / 1000.0;
+    ::shutdown(lfd, SHUT_RDWR);
+    sender.join();
+    ::close(lfd);
+    const QString received = dir.filePath("plain.bin");
+    const int64_t got = QFileInfo(received).size();
+    QFile::remove(received);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return got == size ? size / 1e6 / s : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -193,7 +327,9 @@ int main(int argc, char** argv) {
     std::printf("%-12s %10.1f MB/s (64 KB pieces, no acknowledgements)\n", "plain copy", limit);
 
     const int packets[5] = {512, 1024, 2048, 4096, 8192};
-    for (int i = 0; i < 5; ++i) {
+    // A second argument "8192" measures that packet size only.
+    const int first = argc > 2 && std::atoi(argv[2]) == 8192 ? 4 : 0;
+    for (int i = first; i < 5; ++i) {
         BenchHost hostA, hostB;
         TClient a(hostA), b(hostB);
         a.State().Connected = b.State().Connected = true;
@@ -242,6 +378,20 @@ int main(int argc, char** argv) {
         w.Close(true);
         QFile::remove(received);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Each side of the client against the plain lockstep, measured in turn on the same machine;
+        // the best of three runs of each, so a busy moment does not decide a figure.
+        const int64_t side = size;
+        double plainNow = 0, sends = 0, receives = 0;
+        for (int run = 0; run < 3; ++run) {
+            plainNow = std::max(plainNow, Lockstep(packets[i], side));
+            sends = std::max(sends, ClientSendsToPlain(source, i, side));
+            receives = std::max(receives, PlainSendsToClient(dir, packets[i], side));
+        }
+        const bool goal = packets[i] == 8192;
+        std::printf("%-12s client sends %.1f MB/s (%.0f%%), client receives %.1f MB/s (%.0f%%) of the plain "
+                    "lockstep %.1f MB/s%s\n",
+                    "", sends, 100 * sends / plainNow, receives, 100 * receives / plainNow, plainNow,
+                    goal ? "   (goal >= 90% both)" : "");
     }
     return 0;
 }

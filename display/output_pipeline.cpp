@@ -20,9 +20,21 @@ size_t TagPosition(const std::string& text, const std::string& mask) {
 bool StripBracketTag(std::string& text, const std::string& name) {
     if (name.empty() || text.size() < 5 || text[4] != '[')
         return false;
-    // An occurrence starting before position 5 lies within the first 5 + len characters, so only
-    // that prefix needs upper-casing.
-    if (UpperCase(std::string_view(text).substr(0, 5 + name.size())).find(UpperCase(name)) != 5)
+    // The first occurrence must start at position 5: no match at 0..4, one at 5. Compared
+    // character by character with the same upper-casing, without upper-cased copies per line.
+    const auto matchesAt = [&](size_t at) {
+        if (at + name.size() > text.size())
+            return false;
+        for (size_t k = 0; k < name.size(); ++k)
+            if (UpperChar(static_cast<unsigned char>(text[at + k])) !=
+                UpperChar(static_cast<unsigned char>(name[k])))
+                return false;
+        return true;
+    };
+    for (size_t at = 0; at < 5; ++at)
+        if (matchesAt(at))
+            return false;
+    if (!matchesAt(5))
         return false;
     text.erase(4, name.size() + 3);
     return true;
@@ -148,11 +160,10 @@ void TOutputPipeline::ShowLine(const std::string& window, const std::string& tex
     int color = 0;
     std::string nick;
     if (s.Tabbed && !inActiveWindow) {
-        size_t lt = line.find('<');
-        nick = lt == std::string::npos ? line : line.substr(lt + 1);
-        size_t gt = nick.find('>');
-        if (gt != std::string::npos)
-            nick.erase(gt);
+        const size_t lt = line.find('<');
+        const size_t from = lt == std::string::npos ? 0 : lt + 1;
+        const size_t gt = line.find('>', from);
+        nick.assign(line, from, gt == std::string::npos ? std::string::npos : gt - from);
         if (channelName) {
             StripBracketTag(line, window);
         } else if (SameText(nick, window)) {
@@ -186,6 +197,28 @@ void TOutputPipeline::ShowLine(const std::string& window, const std::string& tex
         line = ParseControlCodes(line, LineAttributes);
     }
 
+    target.AppendLine(line, format);
+    if (s.ColorScheme == 2 && !debug)
+        RenderAttributes(target, LineStart, LineAttributes, RenderContext(format.Foreground));
+    ScrollToEnd(target);
+
+    // A separate log holds the line as shown; the daily log tags channel lines with their name.
+    // Built only when something is logged.
+    if (s.SaveLog && (s.LogServerWindow || AsciiUpper(window) != AsciiUpper(ServerWindowName(s)))) {
+        if (s.SeparateLogs) {
+            WriteLogLine(window, line);
+        } else {
+            std::string tagged = line;
+            if (windows.IsChannelWindow(LineTargetIndex)) {
+                const std::string tag = "[" + windows.At(LineTargetIndex).WindowName + "] ";
+                tagged.insert(s.Timestamp ? TagPosition(tagged, s.TimeMask) : 0, tag);
+            }
+            WriteLogLine(Clock.Today(), std::move(tagged));
+        }
+    }
+
+    if (s.PopupNever || LineTargetIndex == 0 || !PopupWanted(window))
+        return;
     // The popup shows the text behind "<nick>"; its kind says whose line it is: 2 no nickname in
     // place, 1 a nickname other than the window's (a channel line), 0 the window's own nickname.
     std::string popupText = line;
@@ -205,27 +238,7 @@ void TOutputPipeline::ShowLine(const std::string& window, const std::string& tex
             }
         }
     }
-
-    target.AppendLine(line, format);
-    if (s.ColorScheme == 2 && !debug)
-        RenderAttributes(target, LineStart, LineAttributes, RenderContext(format.Foreground));
-    ScrollToEnd(target);
-
-    // A separate log holds the line as shown; the daily log tags channel lines with their name.
-    const std::string shownLine = line;
-    if (windows.IsChannelWindow(LineTargetIndex)) {
-        const std::string tag = "[" + windows.At(LineTargetIndex).WindowName + "] ";
-        line.insert(s.Timestamp ? TagPosition(line, s.TimeMask) : 0, tag);
-    }
-
-    if (s.SaveLog) {
-        const bool separate = s.SeparateLogs;
-        if (s.LogServerWindow || AsciiUpper(window) != AsciiUpper(ServerWindowName(s)))
-            WriteLogLine(separate ? window : Clock.Today(), separate ? shownLine : line);
-    }
-
-    if (!s.PopupNever && LineTargetIndex != 0 && PopupWanted(window))
-        m_needs.ShowPopup(popupTitle, popupText, s.Timestamp ? s.TimeMask : std::string(), popupKind);
+    m_needs.ShowPopup(popupTitle, popupText, s.Timestamp ? s.TimeMask : std::string(), popupKind);
 }
 
 void TOutputPipeline::WriteLogLine(const std::string& name, std::string line) {

@@ -314,9 +314,23 @@ std::string TPlugins::CallAnswer(TBotStru& bot, const std::string& text, const s
 void TPlugins::NotifyPlugins(const std::string& text, const std::string& target, const std::string& sender,
                              const std::string& ownNick, const std::string& command,
                              const std::string& prefix) {
-    if (RecentEvents.size() >= 256)
+    // The oldest record is reused, so keeping the recent events costs no allocation per event
+    // once the strings have grown to their usual sizes.
+    if (RecentEvents.size() >= 256) {
+        TPluginEvent e = std::move(RecentEvents.front());
         RecentEvents.pop_front();
-    RecentEvents.push_back({text, target, sender, ownNick, command, prefix});
+        e.Text.assign(text);
+        e.Target.assign(target);
+        e.Sender.assign(sender);
+        e.OwnNick.assign(ownNick);
+        e.Command.assign(command);
+        e.Prefix.assign(prefix);
+        RecentEvents.push_back(std::move(e));
+    } else {
+        RecentEvents.push_back({text, target, sender, ownNick, command, prefix});
+    }
+    if (m_list.empty())
+        return; // no plugin: nothing to call or queue
     for (size_t i = 0; i < m_list.size(); ++i) {
         TBotStru& bot = m_list[i];
         if (!bot.AnswerEntry)

@@ -1,5 +1,7 @@
 #include "transfer/dcc_reader.h"
 
+#include "transfer/dcc_format.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -9,6 +11,11 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
 
 TDccReader::TDccReader(int fd, QObject* context, std::function<void(const QByteArray&)> onData,
                        std::function<void()> onEnd)
@@ -33,7 +40,156 @@ void TDccReader::Terminate() {
     m_handOff->Done.notify_all();
 }
 
+void TDccReader::WriteInto(int fileFd, int64_t received, int64_t size,
+                           std::function<void(int64_t, bool)> onProgress) {
+    m_fileFd = fileFd;
+    m_size = size;
+    *m_received = received;
+    m_onProgress = std::move(onProgress);
+}
+
+void TDccReader::PostProgress(bool failed, bool always) {
+    // One queued call at a time carries the latest count; the last one and a failure always go.
+    if (m_progressPosted->exchange(true) && !always && !failed)
+        return;
+    auto alive = m_alive;
+    auto received = m_received;
+    auto posted = m_progressPosted;
+    QMetaObject::invokeMethod(
+        m_context,
+        [alive, received, posted, failed, this] {
+            posted->store(false);
+            if (*alive && !m_stop && m_onProgress) {
+                auto onProgress = m_onProgress; // the handler may end this thread and free it
+                onProgress(received->load(), failed);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void TDccReader::RunWriting() {
+    // What arrives is collected and written in large pieces: at kWriteBatch, before progress is
+    // told, when the peer pauses for kProgressMs, and before the thread ends, so the file never
+    // lags behind the acknowledgements for long.
+    constexpr size_t kWriteBatch = 256 * 1024;
+    constexpr int kProgressMs = 20;
+    std::vector<char> buffer(kWriteBatch + 65536);
+    size_t have = 0;
+    int64_t written = m_received->load();
+    int64_t received = written;
+    auto alive = m_alive;
+    bool peerGone = false;
+    using Steady = std::chrono::steady_clock;
+    Steady::time_point lastProgress{};
+    bool progressOwed = false;
+    auto flush = [&]() -> bool {
+        for (size_t done = 0; done < have;) {
+            ssize_t w =
+                ::pwrite(m_fileFd, buffer.data() + done, have - done, written + static_cast<int64_t>(done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return false;
+            done += static_cast<size_t>(w);
+        }
+        written += static_cast<int64_t>(have);
+        have = 0;
+        m_received->store(written);
+        return true;
+    };
+    auto tell = [&] {
+        lastProgress = Steady::now();
+        progressOwed = false;
+        PostProgress(false, false);
+    };
+    while (!m_stop) {
+        if (have >= kWriteBatch && !flush()) {
+            PostProgress(true, true);
+            return;
+        }
+        // The next block has often arrived already: take it without waiting first.
+        ssize_t n = ::recv(m_fd, buffer.data() + have, buffer.size() - have, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            pollfd p[2] = {{m_fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+            const int ready = ::poll(p, 2, have > 0 || progressOwed ? kProgressMs : -1);
+            if (ready < 0) {
+                if (errno == EINTR)
+                    continue;
+                peerGone = true;
+                break;
+            }
+            if (ready == 0) {
+                // The peer pauses: write what there is and tell the window.
+                if (!flush()) {
+                    PostProgress(true, true);
+                    return;
+                }
+                tell();
+                continue;
+            }
+            if (m_stop || (p[1].revents & POLLIN))
+                break;
+            continue;
+        }
+        if (n <= 0) {
+            peerGone = true; // the connection is no longer open
+            break;
+        }
+        DataLength = n;
+        // Whatever comes beyond the size is not written: the file ends at the size.
+        const int64_t take = std::min<int64_t>(std::max<int64_t>(0, m_size - received), n);
+        received += take;
+        have += static_cast<size_t>(take);
+        const std::string ack = EncodeAck(static_cast<uint32_t>(received));
+        if (received >= m_size) {
+            // The last acknowledgement only once the file is complete.
+            if (!flush()) {
+                PostProgress(true, true);
+                return;
+            }
+            ::send(m_fd, ack.data(), ack.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            PostProgress(false, true);
+            return;
+        }
+        // A failed write later stops the transfer. A peer that does not read its
+        // acknowledgements must not block the receiver.
+        ::send(m_fd, ack.data(), ack.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (Steady::now() - lastProgress < std::chrono::milliseconds(kProgressMs)) {
+            progressOwed = true;
+        } else {
+            if (!flush()) {
+                PostProgress(true, true);
+                return;
+            }
+            tell();
+        }
+    }
+    // Ending: what was acknowledged is written before the file is given back.
+    if (!flush()) {
+        if (!m_stop)
+            PostProgress(true, true);
+        return;
+    }
+    if (peerGone && !m_stop) {
+        // What arrived last is told before the end.
+        PostProgress(false, true);
+        QMetaObject::invokeMethod(
+            m_context,
+            [alive, this] {
+                if (*alive && !m_stop && m_onEnd) {
+                    auto onEnd = m_onEnd;
+                    onEnd();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
 void TDccReader::run() {
+    if (m_fileFd >= 0) {
+        RunWriting();
+        return;
+    }
     QByteArray buffer(65536, Qt::Uninitialized);
     auto alive = m_alive;
     while (!m_stop) {

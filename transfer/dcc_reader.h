@@ -1,10 +1,16 @@
 #pragma once
 // TDccReader: reads a DCC receive connection and hands every piece to the main thread, waiting
 // until the main thread has written and acknowledged it, so data is written in arrival order and
-// only by the main thread.
+// only by the main thread. With WriteInto (before start) the thread itself acknowledges each
+// piece as it arrives and writes the pieces, in order and in large runs, to their place in the
+// file, so a block's round trip waits neither for the main thread nor for the disk; the main
+// thread hears of the progress, coalesced, and is the only one to touch the file once the thread
+// has ended (everything acknowledged is written by then).
 #include <QByteArray>
 #include <QObject>
 #include <QThread>
+
+#include <cstdint>
 
 #include <atomic>
 #include <condition_variable>
@@ -22,6 +28,14 @@ public:
 
     // Tells the thread to end; it does not wait.
     void Terminate();
+
+    // Before start(): pieces are written to fileFd at position `received` onwards (nothing beyond
+    // `size`) and acknowledged on the thread; the last acknowledgement goes out once the file is
+    // complete. onProgress(written, failed) runs on the main thread, at most every 20 ms and once
+    // more when the peer pauses or ends; failed means the file could not be written (the thread
+    // has ended). The thread ends by itself once `size` is reached; onEnd is then not called.
+    void WriteInto(int fileFd, int64_t received, int64_t size,
+                   std::function<void(int64_t received, bool failed)> onProgress);
 
     // The data of the last read.
     QByteArray Data;
@@ -42,6 +56,13 @@ private:
     std::function<void(const QByteArray&)> m_onData;
     std::function<void()> m_onEnd;
     std::atomic<bool> m_stop{false};
+    int m_fileFd = -1;
+    int64_t m_size = 0;
+    std::function<void(int64_t, bool)> m_onProgress;
+    std::shared_ptr<std::atomic<int64_t>> m_received = std::make_shared<std::atomic<int64_t>>(0);
+    std::shared_ptr<std::atomic<bool>> m_progressPosted = std::make_shared<std::atomic<bool>>(false);
+    void RunWriting();
+    void PostProgress(bool failed, bool always);
     std::shared_ptr<THandOff> m_handOff = std::make_shared<THandOff>();
     std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
 };

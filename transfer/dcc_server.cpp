@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -164,10 +165,28 @@ void TDccServer::PostProgress(unsigned generation) {
 void TDccServer::Run(TSendJob job, int listenFd, int wakeFd, unsigned generation) {
     int dataFd = -1;
     int fileFd = -1;
-    char block[8192];
+    // The file is read ahead in large pieces; blocks are cut from them.
+    std::vector<char> readAhead(65536);
+    size_t aheadAt = 0, aheadHave = 0;
     char ack[4];
     size_t ackHave = 0;
     const size_t blockSize = static_cast<size_t>(std::clamp(job.BlockSize, 1, 8192));
+    // The window hears of progress at most every kProgressMs; what is left over is told when the
+    // wait for the next acknowledgement runs that long.
+    constexpr int kProgressMs = 20;
+    using Steady = std::chrono::steady_clock;
+    Steady::time_point lastProgress{};
+    bool progressOwed = false;
+    auto progress = [&] {
+        const auto now = Steady::now();
+        if (now - lastProgress < std::chrono::milliseconds(kProgressMs)) {
+            progressOwed = true;
+            return;
+        }
+        lastProgress = now;
+        progressOwed = false;
+        PostProgress(generation);
+    };
 
     auto endConnection = [&] {
         if (dataFd >= 0)
@@ -176,24 +195,35 @@ void TDccServer::Run(TSendJob job, int listenFd, int wakeFd, unsigned generation
             ::close(fileFd);
         dataFd = fileFd = -1;
         ackHave = 0;
+        aheadAt = aheadHave = 0;
+        progressOwed = false;
     };
     // One block from the file; returns false when the connection has ended.
     auto sendBlock = [&]() -> bool {
         int64_t sent = m_bytesSent.load();
         int64_t want = std::min<int64_t>(static_cast<int64_t>(blockSize), job.Size - sent);
         if (want > 0) {
-            ssize_t n;
-            do
-                n = ::read(fileFd, block, static_cast<size_t>(want));
-            while (n < 0 && errno == EINTR);
-            // A file that became shorter than the offer can never reach the size: treat it as a
-            // read error instead of waiting for acknowledgements that cannot come.
-            if (n <= 0) {
-                endConnection();
-                Post(TEvent::FileError, generation);
-                return false;
+            if (aheadAt == aheadHave) {
+                const size_t ahead = static_cast<size_t>(
+                    std::min<int64_t>(static_cast<int64_t>(readAhead.size()), job.Size - sent));
+                ssize_t r;
+                do
+                    r = ::read(fileFd, readAhead.data(), ahead);
+                while (r < 0 && errno == EINTR);
+                // A file that became shorter than the offer can never reach the size: treat it as
+                // a read error instead of waiting for acknowledgements that cannot come.
+                if (r <= 0) {
+                    endConnection();
+                    Post(TEvent::FileError, generation);
+                    return false;
+                }
+                aheadAt = 0;
+                aheadHave = static_cast<size_t>(r);
             }
-            TIo io = WriteAll(dataFd, wakeFd, block, static_cast<size_t>(n));
+            const size_t n = std::min(static_cast<size_t>(want), aheadHave - aheadAt);
+            const char* block = readAhead.data() + aheadAt;
+            aheadAt += n;
+            TIo io = WriteAll(dataFd, wakeFd, block, n);
             if (io == TIo::Wake)
                 return true; // the control request is handled by the loop
             if (io == TIo::Failed) {
@@ -201,9 +231,12 @@ void TDccServer::Run(TSendJob job, int listenFd, int wakeFd, unsigned generation
                 Post(TEvent::Error, generation);
                 return false;
             }
-            sent = m_bytesSent += n;
+            sent = m_bytesSent += static_cast<int64_t>(n);
             m_percent = Percent(sent, job.Size);
-            PostProgress(generation);
+            if (sent < job.Size)
+                progress();
+            else
+                PostProgress(generation);
         }
         if (sent >= job.Size) {
             // Take the acknowledgements already here, so the close is a plain FIN.
@@ -235,10 +268,19 @@ void TDccServer::Run(TSendJob job, int listenFd, int wakeFd, unsigned generation
         }
         if (listenFd < 0 && dataFd < 0)
             break; // complete: nothing left to serve
-        if (::poll(p, static_cast<nfds_t>(count), -1) < 0) {
+        const int timeout = progressOwed ? kProgressMs : -1;
+        const int ready = ::poll(p, static_cast<nfds_t>(count), timeout);
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
             break;
+        }
+        if (ready == 0) {
+            // The peer is slow to acknowledge: tell the window what went out meanwhile.
+            progressOwed = false;
+            lastProgress = Steady::now();
+            PostProgress(generation);
+            continue;
         }
         if (p[0].revents & POLLIN) {
             uint64_t v;

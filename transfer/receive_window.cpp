@@ -120,9 +120,7 @@ void TReceiveWindow::StartReceive() {
         Changed();
         return;
     }
-    m_reader = std::make_unique<TDccReader>(
-        m_fd, this, [this](const QByteArray& data) { ReceiveChunk(data); }, [this] { PeerGone(); });
-    m_reader->start(QThread::LowPriority);
+    StartReader();
     Changed();
 }
 
@@ -150,9 +148,7 @@ void TReceiveWindow::ResumeReceive(int64_t position, const std::string& nick, in
         Changed();
         return;
     }
-    m_reader = std::make_unique<TDccReader>(
-        m_fd, this, [this](const QByteArray& data) { ReceiveChunk(data); }, [this] { PeerGone(); });
-    m_reader->start(QThread::LowPriority);
+    StartReader();
     Changed();
 }
 
@@ -168,6 +164,42 @@ void TReceiveWindow::ReceiveChunk(const QByteArray& data) {
         return;
     }
     BytesReceived += take;
+    ShowReceived();
+    const std::string ack = EncodeAck(static_cast<uint32_t>(BytesReceived));
+    // A peer that does not read its acknowledgements must not block the window.
+    if (m_fd >= 0)
+        ::send(m_fd, ack.data(), ack.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (FinishIfComplete())
+        return;
+    Changed();
+}
+
+void TReceiveWindow::StartReader() {
+    m_reader = std::make_unique<TDccReader>(
+        m_fd, this, [this](const QByteArray& data) { ReceiveChunk(data); }, [this] { PeerGone(); });
+    // Writing and acknowledging on the reader thread keeps the main thread out of each block's
+    // round trip; the file is written there only while the thread runs.
+    m_reader->WriteInto(m_file.handle(), BytesReceived, OfferedSize,
+                        [this](int64_t received, bool failed) { ReceivedUpTo(received, failed); });
+    m_reader->start(QThread::LowPriority);
+}
+
+void TReceiveWindow::ReceivedUpTo(int64_t received, bool failed) {
+    if (!m_file.isOpen())
+        return;
+    if (failed) {
+        StopReceive();
+        Changed();
+        return;
+    }
+    BytesReceived = received;
+    ShowReceived();
+    if (FinishIfComplete())
+        return;
+    Changed();
+}
+
+void TReceiveWindow::ShowReceived() {
     const int percent = Percent(BytesReceived, OfferedSize);
     m_transfers.TransferPercent = percent;
     if (OfferedSize > 0)
@@ -175,21 +207,20 @@ void TReceiveWindow::ReceiveChunk(const QByteArray& data) {
     m_transfers.RepaintStatusBar();
     Status = std::to_string(BytesReceived / 1024) + "K (" + std::to_string(percent) + "%) " +
              std::to_string(BytesPerSecond / 1024) + " " + Text(16, "KB/s");
-    const std::string ack = EncodeAck(static_cast<uint32_t>(BytesReceived));
-    // A peer that does not read its acknowledgements must not block the window.
-    if (m_fd >= 0)
-        ::send(m_fd, ack.data(), ack.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (BytesReceived >= OfferedSize) {
-        StopReceive();
-        Status = Text(12, "Transfer complete");
-        CloseAllowed = true;
-        m_transfers.RepaintStatusBar();
-        Changed();
-        if (m_settings.AutoGet)
-            Close(false); // frees this window
-        return;
-    }
+}
+
+// True when the size is reached: the transfer is stopped and the window may have freed itself.
+bool TReceiveWindow::FinishIfComplete() {
+    if (BytesReceived < OfferedSize)
+        return false;
+    StopReceive();
+    Status = Text(12, "Transfer complete");
+    CloseAllowed = true;
+    m_transfers.RepaintStatusBar();
     Changed();
+    if (m_settings.AutoGet)
+        Close(false); // frees this window
+    return true;
 }
 
 // The sender closed the connection: what arrived stays on disk, the window stays until closed.

@@ -79,6 +79,11 @@ private:
     void FillLabels();
     void RequestResume(const std::string& name, int64_t localSize);
     void PeerGone();
+    // The reader thread writes and acknowledges; the window follows its count.
+    void StartReader();
+    void ReceivedUpTo(int64_t received, bool failed);
+    void ShowReceived();
+    bool FinishIfComplete();
     std::string Text(int index, const std::string& builtin) const;
 
     ITransferNeeds& m_needs;

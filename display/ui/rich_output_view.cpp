@@ -26,6 +26,8 @@ void FlattenBreaks(QString& q) {
     }
 }
 
+constexpr qsizetype kKeptPendingChars = 64 * 1024;
+
 int DocumentLength(const QTextDocument* d) {
     return d->characterCount() - 1;
 }
@@ -79,7 +81,7 @@ QTextCharFormat TRichOutputView::ToQt(const TCharFormat& format, const TViewFont
 }
 
 int TRichOutputView::Length() const {
-    return DocumentLength(document()) + m_pendingLength;
+    return DocumentLength(document()) + static_cast<int>(m_pendingText.size());
 }
 
 uint8_t TRichOutputView::PendingFormatIndex(const TCharFormat& format) {
@@ -98,19 +100,19 @@ void TRichOutputView::AppendLine(const std::string& text, const TCharFormat& for
     const int room = m_limit - Length();
     if (room <= 0)
         return;
-    PendingLine line;
-    line.text = ::ToQt(text);
-    FlattenBreaks(line.text);
-    line.lineBreak = line.text.size() < room;
-    if (!line.lineBreak)
-        line.text.truncate(room);
+    QString q = ::ToQt(text);
+    FlattenBreaks(q);
+    const bool lineBreak = q.size() < room;
+    if (!lineBreak)
+        q.truncate(room);
     // Taking a format slot may move the collected lines into the document: take it first.
     const uint8_t f = PendingFormatIndex(format);
-    if (m_pending.empty())
+    if (m_pendingText.isEmpty())
         m_pendingStart = DocumentLength(document());
-    line.formats.assign(static_cast<size_t>(line.text.size()) + 1, f);
-    m_pendingLength += static_cast<int>(line.text.size()) + (line.lineBreak ? 1 : 0);
-    m_pending.push_back(std::move(line));
+    m_pendingText += q;
+    if (lineBreak)
+        m_pendingText += QLatin1Char('\n');
+    m_pendingChars.resize(static_cast<size_t>(m_pendingText.size()), f);
     m_caret = Length();
     if (!m_flushTimer.isActive())
         m_flushTimer.start(m_flushDelay);
@@ -124,10 +126,11 @@ void TRichOutputView::FormatRange(int start, int count, const TCharFormat& forma
     const int end = std::min(start + count, Length());
     if (end <= start)
         return;
+    const bool pending = !m_pendingText.isEmpty();
     // Taking a format slot may move the collected lines into the document: take it first.
-    const uint8_t f = m_pending.empty() ? 0 : PendingFormatIndex(format);
+    const uint8_t f = pending ? PendingFormatIndex(format) : 0;
     // Text already in the document is formatted there.
-    const int docLength = m_pending.empty() ? DocumentLength(document()) : m_pendingStart;
+    const int docLength = m_pendingText.isEmpty() ? DocumentLength(document()) : m_pendingStart;
     if (start < docLength) {
         QTextCursor c(document());
         c.setPosition(start);
@@ -137,19 +140,9 @@ void TRichOutputView::FormatRange(int start, int count, const TCharFormat& forma
     }
     if (start >= end)
         return;
-    // The rest lies in collected lines, almost always the last one: look from the back.
-    int lineStart = m_pendingStart + m_pendingLength;
-    for (size_t i = m_pending.size(); i-- > 0 && lineStart > start - 1;) {
-        PendingLine& line = m_pending[i];
-        const int lineLength = static_cast<int>(line.text.size()) + (line.lineBreak ? 1 : 0);
-        lineStart -= lineLength;
-        const int from = std::max(start, lineStart);
-        const int to = std::min(end, lineStart + lineLength);
-        for (int p = from; p < to; ++p)
-            line.formats[static_cast<size_t>(p - lineStart)] = f;
-        if (lineStart <= start)
-            break;
-    }
+    // The rest lies in the collected text.
+    std::fill(m_pendingChars.begin() + (start - m_pendingStart),
+              m_pendingChars.begin() + (end - m_pendingStart), f);
 }
 
 void TRichOutputView::Flush() const {
@@ -158,7 +151,7 @@ void TRichOutputView::Flush() const {
 
 void TRichOutputView::DoFlush() {
     m_flushTimer.stop();
-    if (!m_pending.empty()) {
+    if (!m_pendingText.isEmpty()) {
         QElapsedTimer took;
         took.start();
         std::vector<QTextCharFormat> qt;
@@ -174,24 +167,27 @@ void TRichOutputView::DoFlush() {
         }
         m_end.movePosition(QTextCursor::End);
         m_end.beginEditBlock();
-        for (const PendingLine& line : m_pending) {
-            const int n = static_cast<int>(line.text.size());
-            int runStart = 0;
-            for (int k = 1; k <= n; ++k) {
-                if (k < n &&
-                    line.formats[static_cast<size_t>(k)] == line.formats[static_cast<size_t>(runStart)])
-                    continue;
-                m_end.insertText(line.text.mid(runStart, k - runStart),
-                                 qt[line.formats[static_cast<size_t>(runStart)]]);
-                runStart = k;
-            }
-            if (line.lineBreak)
-                m_end.insertBlock(QTextBlockFormat(), qt[line.formats[static_cast<size_t>(n)]]);
+        const int n = static_cast<int>(m_pendingText.size());
+        const QChar* data = m_pendingText.constData();
+        int runStart = 0;
+        for (int k = 1; k <= n; ++k) {
+            const uint8_t f = m_pendingChars[static_cast<size_t>(runStart)];
+            if (k < n && m_pendingChars[static_cast<size_t>(k)] == f)
+                continue;
+            // The document copies the characters; a '\n' among them starts a new block that
+            // carries this run's format, as a separate block insertion would.
+            m_end.insertText(QString::fromRawData(data + runStart, k - runStart), qt[f]);
+            runStart = k;
         }
         m_end.endEditBlock();
-        m_pending.clear();
+        // A flood's large batch does not keep its room for good.
+        if (m_pendingText.capacity() > kKeptPendingChars) {
+            m_pendingText = QString();
+            m_pendingChars = std::vector<uint8_t>();
+        }
+        m_pendingText.resize(0);
+        m_pendingChars.clear();
         m_pendingFormats.clear();
-        m_pendingLength = 0;
         m_lastFlushMs = took.elapsed();
     }
     if (m_wantBottom) {
@@ -202,10 +198,11 @@ void TRichOutputView::DoFlush() {
 }
 
 void TRichOutputView::Clear() {
-    m_flushTimer.stop();
-    m_pending.clear();
+    // The flush timer keeps running: in a flood that empties the view faster than a batch falls
+    // due, restarting it here would keep every line after the emptying off the screen.
+    m_pendingText.resize(0);
+    m_pendingChars.clear();
     m_pendingFormats.clear();
-    m_pendingLength = 0;
     m_hidden = QTextCursor();
     m_selectionHidden = false;
     clear();
@@ -247,7 +244,7 @@ void TRichOutputView::SetWordWrap(bool on) {
 
 void TRichOutputView::ScrollToBottom() {
     m_wantBottom = true;
-    if (m_pending.empty())
+    if (m_pendingText.isEmpty())
         DoFlush();
 }
 
@@ -259,8 +256,12 @@ void TRichOutputView::paintEvent(QPaintEvent* e) {
     // While lines pour in, moving them into the document and painting take at most about a fifth
     // of the time: the next batch waits five times as long as the last flush and this paint took
     // (between kFlushDelayMs and kMaxFlushDelayMs).
+    // The wait, the flush and the paint together stay within kNewestLinesMs, so a flood still
+    // shows its newest lines that often.
     const qint64 ms = t.elapsed() + m_lastFlushMs;
-    m_flushDelay = static_cast<int>(std::clamp<qint64>(ms * 5, kFlushDelayMs, kMaxFlushDelayMs));
+    const qint64 wait = std::clamp<qint64>(ms * 5, kFlushDelayMs, kMaxFlushDelayMs);
+    m_flushDelay =
+        static_cast<int>(std::min<qint64>(wait, std::max<qint64>(kFlushDelayMs, kNewestLinesMs - ms)));
 }
 
 void TRichOutputView::SetShowSelectionUnfocused(bool on) {

@@ -8,7 +8,8 @@
 
 // An output view: a read-only plain-text editor whose characters carry their own colours and
 // styles. Lines are collected and moved into the document in one edit step kFlushDelayMs after
-// the first of them (longer while flushing and painting are slow, at most kMaxFlushDelayMs; at
+// the first of them (longer while flushing and painting are slow, at most kMaxFlushDelayMs, and
+// never so long that wait, flush and paint together pass kNewestLinesMs; at
 // once when the text is read or Flush is called), so a flood costs one document update and one
 // layout of the visible tail per batch, not per line, and lines that Clear empties away before
 // the batch is due never reach the document. The editor lays out only the blocks it shows, so
@@ -17,7 +18,8 @@ class TRichOutputView : public QPlainTextEdit, public IOutputView {
     Q_OBJECT
 public:
     static constexpr int kFlushDelayMs = 40;
-    static constexpr int kMaxFlushDelayMs = 200;
+    static constexpr int kMaxFlushDelayMs = 100;
+    static constexpr int kNewestLinesMs = 180;
 
     explicit TRichOutputView(QWidget* parent = nullptr);
 
@@ -59,11 +61,6 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
-    struct PendingLine {
-        QString text;
-        std::vector<uint8_t> formats; // index into m_pendingFormats per character, plus the break
-        bool lineBreak = true;
-    };
     void DoFlush();
     uint8_t PendingFormatIndex(const TCharFormat& format);
     void HideSelection();
@@ -76,9 +73,12 @@ private:
     int m_caret = 0;
     QTextCursor m_end; // always at the end of the document
 
-    std::vector<PendingLine> m_pending;
+    // The collected lines as one text, each line break a '\n' (the document makes it a block), and
+    // per character of it an index into m_pendingFormats: a batch goes in with one insertion per
+    // run of equal formats, runs running on across line breaks.
+    QString m_pendingText;
+    std::vector<uint8_t> m_pendingChars;
     std::vector<TCharFormat> m_pendingFormats;
-    int m_pendingLength = 0;
     int m_pendingStart = 0; // Length() of the document when the first pending line was added
     bool m_wantBottom = false;
     QTimer m_flushTimer;

@@ -5,6 +5,7 @@
 #include "support/test_client.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -127,6 +128,24 @@ TEST_F(RichViewTest, LinesAppearWithoutAnExplicitFlush) {
     QTimer::singleShot(TRichOutputView::kMaxFlushDelayMs + 100, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_EQ(v.document()->toPlainText(), "later\n");
+}
+
+// A flood empties the view more often than a batch falls due: what follows an emptying must still
+// reach the document while the emptying goes on.
+TEST_F(RichViewTest, LinesAfterRepeatedEmptyingStillAppear) {
+    TRichOutputView& v = Server();
+    bool shown = false;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; !shown && t.elapsed() < 4 * TRichOutputView::kMaxFlushDelayMs; ++i) {
+        v.Clear();
+        v.AppendLine("line " + std::to_string(i), TCharFormat{});
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+        shown = v.document()->toPlainText().startsWith("line ");
+    }
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(RichViewTest, SelectionIsHiddenWithoutFocus) {

@@ -1,0 +1,569 @@
+// Lines that really reach the screen. Starts its own Xvfb and runs the client's main window on it,
+// connected to a loopback server that sends a welcome, a JOIN, a 2000-nick NAMES, then channel lines
+// with colour codes and a final PING whose PONG marks "all processed".
+//
+//   screen_flood_bench [paced-lines] [--no-irssi] [--no-flood] [--no-paced]
+//
+// 1. Freshness: 100,000 lines at full speed; every paint of the channel view is noted with the
+//    newest line it shows. Goal: a newer line is painted at least every 250 ms.
+// 2. Paced: 10,000 lines a second (default 100,000 lines); CPU of the client and of Xvfb from the
+//    first flood line to the PONG, per line; memory every 10,000 lines.
+// 3. The same paced stream into irssi in tmux (an attached tmux client on a pseudo terminal), CPU of
+//    irssi, the tmux server, the attached tmux client and the pseudo terminal's reader. Goal: client + X at
+//    most a fifth of irssi + terminal.
+#include "app/client.h"
+#include "app/ui/main_window.h"
+#include "display/ui/rich_output_view.h"
+#include "protocol/server_link.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <netinet/in.h>
+#include <signal.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const char* kEndToken = "bench-end";
+
+double Since(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+std::string Header() {
+    std::string s = ":irc.bench.test 001 ann :Welcome to the bench network ann!ann@127.0.0.1\r\n";
+    s += ":ann!ann@127.0.0.1 JOIN :#bench\r\n";
+    std::string names;
+    for (int i = 0; i < 2000; ++i) {
+        names += (i % 10 == 0 ? "@" : "") + std::string("user") + std::to_string(i) + " ";
+        if (names.size() > 400 || i == 1999) {
+            s += ":irc.bench.test 353 ann = #bench :" + names + "\r\n";
+            names.clear();
+        }
+    }
+    s += ":irc.bench.test 366 ann #bench :End of NAMES list\r\n";
+    return s;
+}
+
+std::string ChannelLine(int i) {
+    static const char* nicks[] = {"alice", "bob", "carol", "dave", "erin", "frank", "grace", "heidi"};
+    std::string n = nicks[i % 8];
+    return ":" + n + "!~" + n + "@host" + std::to_string(i % 97) + ".example PRIVMSG #bench :line " +
+           std::to_string(i) +
+           " \x03"
+           "04red\x03 and \x02"
+           "bold\x02 \x03"
+           "12,08blue on yellow\x03 plain text\r\n";
+}
+
+// CPU seconds (user + system) of a process, from /proc.
+double ProcessCpu(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    size_t p = s.rfind(')');
+    if (p == std::string::npos)
+        return 0;
+    std::vector<std::string> fields;
+    size_t i = p + 2;
+    while (i < s.size()) {
+        size_t j = s.find(' ', i);
+        if (j == std::string::npos)
+            j = s.size();
+        fields.push_back(s.substr(i, j - i));
+        i = j + 1;
+    }
+    if (fields.size() < 13)
+        return 0;
+    const double tck = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return (std::stod(fields[11]) + std::stod(fields[12])) / tck;
+}
+
+long StatusKb(pid_t pid, const char* key) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind(key, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(key) + 1);
+    return 0;
+}
+
+double SelfCpu() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
+}
+
+double ThreadCpu() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+// One connection: waits for USER, sends the header, waits `settle` seconds, sends the lines
+// (paced at `rate` a second, or at full speed when rate is 0), then the PING, and waits for the PONG.
+class FloodServer {
+public:
+    FloodServer() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int one = 1;
+        setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        ::listen(m_fd, 4);
+    }
+    ~FloodServer() { ::close(m_fd); }
+    int Port() const { return m_port; }
+
+    int Lines = 100000;
+    int Rate = 10000;
+    double Settle = 2.0;
+    // Called on the server thread after every 10,000 lines sent (line count).
+    std::function<void(int)> OnTenThousand;
+    std::function<void()> OnFloodStart;
+
+    std::atomic<bool> FloodStarted{false};
+    std::atomic<int> Sent{0};
+    Clock::time_point Start;
+    double Seconds = -1; // first flood line to the PONG
+    double OwnCpu = 0;   // this thread's CPU over the same time (to take off the client's)
+
+    void ServeOne() {
+        int c = ::accept(m_fd, nullptr, nullptr);
+        if (c < 0)
+            return;
+        std::string in;
+        char buf[65536];
+        bool capAnswered = false;
+        while (in.find("USER ") == std::string::npos ||
+               in.find('\n', in.find("USER ")) == std::string::npos) {
+            ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            if (n <= 0) {
+                ::close(c);
+                return;
+            }
+            in.append(buf, static_cast<size_t>(n));
+            // irssi asks for capabilities first and waits for the answer: there are none.
+            if (!capAnswered && in.find("CAP LS") != std::string::npos) {
+                capAnswered = true;
+                SendAll(c, ":irc.bench.test CAP * LS :\r\n");
+            }
+        }
+        std::string header = Header();
+        SendAll(c, header);
+        std::this_thread::sleep_for(std::chrono::duration<double>(Settle));
+        if (OnFloodStart)
+            OnFloodStart();
+        const double cpu0 = ThreadCpu();
+        Start = Clock::now();
+        FloodStarted = true;
+        std::thread writer([&] {
+            std::string chunk;
+            const int perTick = Rate > 0 ? std::max(1, Rate / 200) : 500; // 5 ms ticks when paced
+            for (int i = 0; i < Lines;) {
+                chunk.clear();
+                for (int k = 0; k < perTick && i < Lines; ++k, ++i) {
+                    chunk += ChannelLine(i);
+                    if ((i + 1) % 10000 == 0 && OnTenThousand) {
+                        if (!SendAll(c, chunk))
+                            return;
+                        chunk.clear();
+                        OnTenThousand(i + 1);
+                    }
+                }
+                if (!SendAll(c, chunk))
+                    return;
+                Sent = i;
+                if (Rate > 0) {
+                    auto due = Start + std::chrono::duration<double>(static_cast<double>(i) / Rate);
+                    std::this_thread::sleep_until(due);
+                }
+            }
+            SendAll(c, std::string("PING :") + kEndToken + "\r\n");
+        });
+        for (;;) {
+            ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            in.append(buf, static_cast<size_t>(n));
+            if (in.find(std::string("PONG :") + kEndToken) != std::string::npos ||
+                in.find(std::string("PONG ") + kEndToken) != std::string::npos) {
+                Seconds = Since(Start);
+                break;
+            }
+            if (in.size() > 4096)
+                in.erase(0, in.size() - 64);
+        }
+        ::shutdown(c, SHUT_RDWR);
+        writer.join();
+        OwnCpu = ThreadCpu() - cpu0; // the writer's share is small; it is counted with the client
+        ::close(c);
+    }
+
+private:
+    static bool SendAll(int c, const std::string& s) {
+        size_t done = 0;
+        while (done < s.size()) {
+            ssize_t n = ::send(c, s.data() + done, s.size() - done, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    }
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+pid_t StartXvfb(int display) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        const std::string d = ":" + std::to_string(display);
+        execlp("Xvfb", "Xvfb", d.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const std::string sock = "/tmp/.X11-unix/X" + std::to_string(display);
+    for (int i = 0; i < 100; ++i) {
+        struct stat st {};
+        if (::stat(sock.c_str(), &st) == 0)
+            return pid;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return pid;
+}
+
+int RunShell(const std::string& cmd) {
+    return std::system(cmd.c_str());
+}
+
+std::string ShellOut(const std::string& cmd) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[256];
+    while (fgets(buf, sizeof buf, p))
+        out += buf;
+    pclose(p);
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+TRichOutputView* ChannelView(TClient& client) {
+    const int i = client.Windows().Find("#bench");
+    if (i < 0)
+        return nullptr;
+    return dynamic_cast<TRichOutputView*>(client.Windows().At(i).OutputView.get());
+}
+
+// The number after "line " in the newest non-empty block of the view's document; -1 when none.
+int NewestLine(const QPlainTextEdit* view) {
+    QTextBlock b = view->document()->lastBlock();
+    for (int k = 0; k < 2 && b.isValid(); ++k, b = b.previous()) {
+        const QString t = b.text();
+        const int at = t.indexOf(QLatin1String("line "));
+        if (at >= 0)
+            return t.mid(at + 5, t.indexOf(QLatin1Char(' '), at + 5) - at - 5).toInt();
+    }
+    return -1;
+}
+
+class PaintWatch : public QObject {
+public:
+    std::vector<std::pair<double, int>> Paints; // seconds since the flood start, newest line shown
+    QPlainTextEdit* View = nullptr;
+    FloodServer* Server = nullptr;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && Server && Server->FloodStarted && View)
+            Paints.emplace_back(Since(Server->Start), NewestLine(View));
+        return QObject::eventFilter(o, e);
+    }
+};
+
+struct TClientRun {
+    double Seconds = -1;
+    double ClientCpu = 0;
+    double XCpu = 0;
+    long PeakKb = 0;
+    std::vector<long> RssKb; // every 10,000 lines
+    double MaxFreshGap = -1;
+    int FreshPaints = 0;
+};
+
+TClientRun RunClient(int lines, int rate, pid_t xvfb, bool watchPaints) {
+    TClientRun run;
+    FloodServer server;
+    server.Lines = lines;
+    server.Rate = rate;
+    double cpu0 = 0, x0 = 0;
+    std::atomic<bool> sampleCpu{false};
+    server.OnFloodStart = [&] { sampleCpu = true; };
+    std::vector<long> rss;
+    server.OnTenThousand = [&](int) {};
+    std::thread serve([&] { server.ServeOne(); });
+
+    TMainWindow window;
+    window.resize(1000, 700);
+    window.show();
+    TClient& client = window.Client();
+    auto& s = client.Settings();
+    s.Servers = {"127.0.0.1:" + std::to_string(server.Port())};
+    s.ServerCount = 1;
+    s.ActiveServer = 0;
+    s.Nickname = "ann";
+    s.Reconnect = false;
+    s.SaveLog = false;
+    s.Timestamp = true;
+    client.Link().Connect1Click();
+
+    PaintWatch watch;
+    watch.Server = &server;
+    bool hooked = false, started = false;
+    unsigned base = 0;
+    QElapsedTimer limit;
+    limit.start();
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!hooked) {
+            if (TRichOutputView* v = ChannelView(client)) {
+                client.Windows().SetActive(client.Windows().Find("#bench"));
+                client.ActiveWindowName = "#bench";
+                if (watchPaints) {
+                    watch.View = v;
+                    v->viewport()->installEventFilter(&watch);
+                }
+                hooked = true;
+            }
+        }
+        if (sampleCpu && !started) {
+            started = true;
+            cpu0 = SelfCpu();
+            x0 = ProcessCpu(xvfb);
+            base = client.Link().LinesReceived();
+        }
+        if (started) {
+            const unsigned got = client.Link().LinesReceived() - base;
+            while (rss.size() < got / 10000)
+                rss.push_back(StatusKb(getpid(), "VmRSS:"));
+        }
+    });
+    // A real event loop that sleeps while nothing happens, as the client's own does.
+    QEventLoop loop;
+    QTimer done;
+    QObject::connect(&done, &QTimer::timeout, [&] {
+        if (server.Seconds >= 0 || limit.elapsed() > 600000 ||
+            (server.FloodStarted &&
+             Since(server.Start) > static_cast<double>(lines) / std::max(rate, 1) + 120))
+            loop.quit();
+    });
+    done.start(50);
+    tick.start(5);
+    loop.exec();
+    // Settle the last paint, then take the figures.
+    QTimer::singleShot(300, &loop, [&] { loop.quit(); });
+    loop.exec();
+    run.Seconds = server.Seconds;
+    client.Link().Disconnect();
+    serve.join();
+    run.ClientCpu = SelfCpu() - cpu0 - server.OwnCpu;
+    run.XCpu = ProcessCpu(xvfb) - x0;
+    run.PeakKb = StatusKb(getpid(), "VmHWM:");
+    run.RssKb = rss;
+    if (watchPaints && run.Seconds > 0) {
+        // The longest time without a paint of a newer line, from the flood's start to its end.
+        double last = 0;
+        int newest = -1;
+        double gap = 0;
+        for (auto [t, n] : watch.Paints) {
+            if (t > run.Seconds)
+                break;
+            if (n > newest) {
+                gap = std::max(gap, t - last);
+                last = t;
+                newest = n;
+                ++run.FreshPaints;
+            }
+        }
+        gap = std::max(gap, run.Seconds - last);
+        run.MaxFreshGap = gap;
+    }
+    if (TRichOutputView* v = ChannelView(client))
+        v->viewport()->removeEventFilter(&watch);
+    return run;
+}
+
+struct TIrssiRun {
+    double Seconds = -1;
+    double IrssiCpu = 0;
+    double TermCpu = 0;
+    long PeakKb = 0;
+    std::vector<long> RssKb;
+    bool Ok = false;
+};
+
+TIrssiRun RunIrssi(int lines, int rate) {
+    TIrssiRun run;
+    QTemporaryDir home;
+    {
+        std::ofstream cfg(home.filePath("config").toStdString());
+        cfg << "settings = { core = { real_name = \"bench\"; user_name = \"ann\"; nick = \"ann\"; };\n"
+               "  \"fe-common/core\" = { autolog = \"no\"; };\n"
+               "  \"fe-text\" = { actlist_sort = \"refnum\"; }; };\n";
+    }
+    FloodServer server;
+    server.Lines = lines;
+    server.Rate = rate;
+    server.Settle = 3.0;
+    const std::string sock = home.filePath("tmux.sock").toStdString();
+    const std::string tmux = "tmux -S " + sock + " -f /dev/null";
+    pid_t irssi = 0, tmuxServer = 0, tmuxClient = 0, tmuxAttached = 0;
+    double irssi0 = 0, term0 = 0;
+    std::vector<long> rss;
+    server.OnFloodStart = [&] {
+        RunShell(tmux + " send-keys -t bench '/window goto #bench' Enter");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        irssi0 = ProcessCpu(irssi);
+        term0 = ProcessCpu(tmuxServer) + ProcessCpu(tmuxClient) + ProcessCpu(tmuxAttached);
+    };
+    server.OnTenThousand = [&](int) { rss.push_back(StatusKb(irssi, "VmRSS:")); };
+    std::thread serve([&] { server.ServeOne(); });
+    RunShell(tmux + " new-session -d -s bench -x 160 -y 50 'irssi --home=" + home.path().toStdString() +
+             " -c 127.0.0.1 -p " + std::to_string(server.Port()) + " -n ann'");
+    // An attached client on a pseudo terminal, so tmux really draws the screen.
+    tmuxClient = fork();
+    if (tmuxClient == 0) {
+        setsid();
+        // The terminal's output goes nowhere; tmux still draws every change into it.
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        const std::string attach = "stty cols 160 rows 50; exec " + tmux + " attach -t bench";
+        execlp("script", "script", "-qfc", attach.c_str(), "/dev/null", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    irssi = std::atoi(ShellOut(tmux + " list-panes -t bench -F '#{pane_pid}'").c_str());
+    tmuxServer = std::atoi(ShellOut(tmux + " display -p -t bench '#{pid}'").c_str());
+    tmuxAttached = std::atoi(ShellOut(tmux + " list-clients -F '#{client_pid}'").c_str());
+    QElapsedTimer limit;
+    limit.start();
+    while (
+        server.Seconds < 0 && limit.elapsed() < 600000 &&
+        !(server.FloodStarted && Since(server.Start) > static_cast<double>(lines) / std::max(rate, 1) + 120))
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run.Seconds = server.Seconds;
+    run.IrssiCpu = ProcessCpu(irssi) - irssi0;
+    run.TermCpu = ProcessCpu(tmuxServer) + ProcessCpu(tmuxClient) + ProcessCpu(tmuxAttached) - term0;
+    run.PeakKb = StatusKb(irssi, "VmHWM:");
+    run.RssKb = rss;
+    run.Ok = irssi > 0 && run.Seconds > 0;
+    RunShell(tmux + " kill-server 2>/dev/null");
+    serve.join();
+    int status = 0;
+    kill(tmuxClient, SIGTERM);
+    waitpid(tmuxClient, &status, 0);
+    return run;
+}
+
+void PrintRss(const char* who, const std::vector<long>& rss) {
+    std::printf("  %s memory every 10,000 lines (MB):", who);
+    for (long kb : rss)
+        std::printf(" %ld", kb / 1024);
+    std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    int paced = 100000;
+    bool irssi = true, flood = true, pacedRun = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-irssi") == 0)
+            irssi = false;
+        else if (std::strcmp(argv[i], "--no-flood") == 0)
+            flood = false;
+        else if (std::strcmp(argv[i], "--no-paced") == 0)
+            pacedRun = false;
+        else
+            paced = std::atoi(argv[i]);
+    }
+    const int display = 90 + static_cast<int>(getpid() % 100);
+    const pid_t xvfb = StartXvfb(display);
+    qputenv("DISPLAY", (":" + std::to_string(display)).c_str());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QTemporaryDir home;
+    if (qEnvironmentVariableIsEmpty("QUORVEL_HOME"))
+        qputenv("QUORVEL_HOME", home.path().toUtf8());
+    int rc = 0;
+    {
+        QApplication app(argc, argv);
+        if (flood) {
+            TClientRun r = RunClient(100000, 0, xvfb, true);
+            std::printf("full-speed flood, 100,000 lines: %.3f s to the PONG, %d paints with newer lines\n",
+                        r.Seconds, r.FreshPaints);
+            std::printf("  longest time without newer lines on screen: %6.0f ms   (goal <= 250 ms)%s\n",
+                        r.MaxFreshGap * 1000, r.MaxFreshGap >= 0 && r.MaxFreshGap <= 0.25 ? "" : "  MISSED");
+        }
+        if (pacedRun) {
+            TClientRun r = RunClient(paced, 10000, xvfb, false);
+            const double us = (r.ClientCpu + r.XCpu) * 1e6 / paced;
+            std::printf("paced 10,000 lines/s, %d lines: %.2f s to the PONG\n", paced, r.Seconds);
+            std::printf("  client %.2f s + Xvfb %.2f s CPU = %.1f us a line   (goal <= 13 us, and <= 1/5 of "
+                        "irssi+terminal)\n",
+                        r.ClientCpu, r.XCpu, us);
+            std::printf("  client peak memory %ld MB\n", r.PeakKb / 1024);
+            PrintRss("client", r.RssKb);
+            if (irssi) {
+                TIrssiRun ir = RunIrssi(paced, 10000);
+                if (!ir.Ok) {
+                    std::printf("irssi run failed (no PONG)\n");
+                } else {
+                    const double ius = (ir.IrssiCpu + ir.TermCpu) * 1e6 / paced;
+                    std::printf("irssi in tmux, same stream: %.2f s to the PONG\n", ir.Seconds);
+                    std::printf("  irssi %.2f s + tmux %.2f s CPU = %.1f us a line\n", ir.IrssiCpu,
+                                ir.TermCpu, ius);
+                    std::printf("  irssi peak memory %ld MB\n", ir.PeakKb / 1024);
+                    PrintRss("irssi", ir.RssKb);
+                    std::printf("  ratio client+X / irssi+terminal: %.2f   (goal <= 0.20)%s\n", us / ius,
+                                us / ius <= 0.2 ? "" : "  MISSED");
+                    std::printf("  peak memory client %ld MB vs irssi %ld MB   (goal: below irssi's)%s\n",
+                                r.PeakKb / 1024, ir.PeakKb / 1024, r.PeakKb < ir.PeakKb ? "" : "  MISSED");
+                }
+            }
+        }
+    }
+    kill(xvfb, SIGTERM);
+    int status = 0;
+    waitpid(xvfb, &status, 0);
+    return rc;
+}
