@@ -2,13 +2,13 @@
 
 #include "config/charset.h"
 #include "protocol/away.h"
-#include "protocol/connect_failure.h"
 #include "protocol/capabilities.h"
+#include "protocol/connect_failure.h"
 #include "protocol/idle.h"
 #include "protocol/irc_line.h"
 #include "protocol/reader_thread.h"
-#include "protocol/whois_replies.h"
 #include "protocol/sts_policy.h"
+#include "protocol/whois_replies.h"
 #include "text/text_util.h"
 
 #include <QCoreApplication>
