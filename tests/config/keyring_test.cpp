@@ -234,7 +234,8 @@ TEST(Keyring, StartUpReadsArriveLaterAndAnUnansweredEntryIsNotRemoved) {
     TSettings s;
     bool ready = false;
     store.Load(s, [&] { ready = true; });
-    ASSERT_EQ(keyring.asked.size(), 2u);
+    // One question per secret: Pass, SocksPass, SaslPass.
+    ASSERT_EQ(keyring.asked.size(), 3u);
     EXPECT_EQ(s.Pass, "");
     EXPECT_FALSE(ready);
 

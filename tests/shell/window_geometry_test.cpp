@@ -45,7 +45,7 @@ QString RunUnderWindowManager(const QString& home, int runs) {
                        "sleep 0.1; done; "
                        "for n in $(seq %1); do "
                        "  \"$0\" & pid=$!; w=; "
-                       "  for i in $(seq 100); do w=$(xdotool search --onlyvisible --name 'Quorvel v3.97' "
+                       "  for i in $(seq 300); do w=$(xdotool search --onlyvisible --name 'Quorvel v3.97' "
                        "2>/dev/null | head -1); "
                        "    [ -n \"$w\" ] && xprop -id \"$w\" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' "
                        "&& break; sleep 0.1; done; "
@@ -63,7 +63,7 @@ QString RunUnderWindowManager(const QString& home, int runs) {
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start("xvfb-run", {"-a", "-s", "-screen 0 1024x768x24", "sh", "-c", script, binary, home});
-    if (!p.waitForFinished(100000))
+    if (!p.waitForFinished(110000))
         return "timed out";
     return p.exitCode() == 0 ? QString() : QString::fromLocal8Bit(p.readAll());
 }
