@@ -101,14 +101,17 @@ TEST(Registration, ThroughProxyCarriesServerHostAndResolvedAddress) {
         rec.Set(conn.Lines);
         conn.WaitClosed();
     });
+    // The name is looked up by the client; where the machine has no "localhost" (a bare root
+    // without /etc/hosts) the address stands in for it, and the rest holds the same.
+    const std::string host = LocalhostResolves() ? "localhost" : "127.0.0.1";
     NetClient c;
-    c.SetServer("localhost:6668");
+    c.SetServer(host + ":6668");
     c.client.Settings().EnableSocks = true;
     c.client.Settings().SocksHost = proxy.Address();
     c.client.Link().Connect1Click();
     ASSERT_TRUE(c.client.State().Connected);
     ASSERT_TRUE(WaitFor([&] { return rec.Get().size() == 2; }, 3000));
-    EXPECT_EQ(rec.Get()[1], "USER ann \"ann@example.org\" \"localhost\" :Ann Tester");
+    EXPECT_EQ(rec.Get()[1], "USER ann \"ann@example.org\" \"" + host + "\" :Ann Tester");
     // Greeting without authentication, then CONNECT to 127.0.0.1:6668 (resolved by the client).
     EXPECT_EQ(rec.bytes, std::string("\x05\x01\x00\x05\x01\x00\x01\x7f\x00\x00\x01\x1a\x0c", 13));
     // The bytes after the proxy's reply are the server's: they reach the window as a line.
