@@ -2,6 +2,7 @@
 // Every server line passes through here: conversion, the split into tags, prefix, command and
 // parameters, the search for a command word in table order, the handler, and the hand-off of the
 // resulting pairs to the output pipeline.
+#include "protocol/ctcp_limiter.h"
 #include "protocol/handlers.h"
 #include "protocol/irc_message.h"
 #include "protocol/protocol_env.h"
@@ -59,6 +60,8 @@ public:
     // user's own request, so it is not answered.
     bool Echoing = false;
     TIrcMessage Message;
+    // Bounds the CTCP replies a flood of requests can draw.
+    TCtcpLimiter CtcpLimiter;
 
 private:
     TProtocolEnv m_env;
