@@ -103,8 +103,66 @@ TEST_F(ReceiveTest, LabelsAndCompletionWithoutAutoClose) {
     EXPECT_FALSE(tr().ReceiveWindowExists());
 }
 
-TEST_F(ReceiveTest, AutoGetResumesAPartialFileAfterTheAcceptance) {
+TEST_F(ReceiveTest, AutoGetSavesBesideAnExistingFileAndNeverResumes) {
+    // A partial, a complete and a longer local copy: each stays as it is, and the offer is received
+    // under the first free name, without a resume request.
+    struct Case {
+        int localSize;
+        const char* existing2;
+        const char* savedAs;
+    } cases[] = {
+        {3000, nullptr, "a (1).zip"},
+        {5000, nullptr, "a (1).zip"},
+        {9000, "a (1).zip", "a (2).zip"},
+    };
+    for (const auto& c : cases) {
+        QDir(home.path()).removeRecursively();
+        QDir().mkpath(home.path());
+        const QByteArray local = Pattern(c.localSize, 3);
+        ASSERT_TRUE(WriteFile(Home("a.zip"), local));
+        if (c.existing2)
+            ASSERT_TRUE(WriteFile(Home(c.existing2), "keep"));
+        t.Sent.clear();
+        TPacedSender script{{1000, 4000}, data};
+        TScriptedSender sender([&](int fd) { script(fd); });
+        Offer("a.zip", sender.Port());
+        // An acceptance at 0 (the offer's bytes over the local copy) does nothing.
+        tr().DccReply = {"a.zip", std::to_string(sender.Port()), "0", "alice"};
+        tr().DccAcceptPosition = 0;
+        tr().ResumeReceive();
+        ASSERT_TRUE(WaitFor([&] { return !tr().ReceiveWindowExists(); })) << c.localSize;
+        sender.Join();
+        EXPECT_TRUE(t.Sent.empty()) << c.localSize;
+        EXPECT_EQ(ReadFile(Home("a.zip")), local) << c.localSize;
+        EXPECT_EQ(ReadFile(Home(c.savedAs)), data) << c.localSize;
+        if (c.existing2)
+            EXPECT_EQ(ReadFile(Home(c.existing2)), "keep");
+    }
+}
+
+TEST_F(ReceiveTest, FreeNamesBesideExistingFiles) {
+    const QString d = home.path();
+    ASSERT_TRUE(WriteFile(d + "/a.tar.gz", "x"));
+    ASSERT_TRUE(WriteFile(d + "/README", "x"));
+    ASSERT_TRUE(WriteFile(d + "/.hidden", "x"));
+    ASSERT_TRUE(QDir(d).mkdir("dir.d"));
+    ASSERT_EQ(::symlink("/nonexistent/target", (d + "/link.txt").toLocal8Bit().constData()), 0);
+    struct Case {
+        const char* name;
+        const char* free;
+    } cases[] = {
+        {"new.bin", "new.bin"},     {"a.tar.gz", "a.tar (1).gz"}, {"README", "README (1)"},
+        {".hidden", ".hidden (1)"}, {"dir.d", "dir (1).d"},       {"link.txt", "link (1).txt"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FreeFileName(d, c.name), d + "/" + c.free) << c.name;
+}
+
+TEST_F(ReceiveTest, ResumeAskedInTheDialogGoesOnAfterTheAcceptance) {
+    t.client.Settings().AutoGet = false;
     ASSERT_TRUE(WriteFile(Home("a.zip"), data.left(3000)));
+    t.host.SavePaths = {Home("a.zip")};
+    t.host.Answers = {TAnswer::Yes};
     TPacedSender script{{300, 1700}, data, 3000};
     TScriptedSender sender([&](int fd) { script(fd); });
     Offer("a.zip", sender.Port());
@@ -117,7 +175,7 @@ TEST_F(ReceiveTest, AutoGetResumesAPartialFileAfterTheAcceptance) {
     tr().DccReply = {"a.zip", std::to_string(sender.Port()), "3000", "alice"};
     tr().DccAcceptPosition = 3000;
     tr().ResumeReceive();
-    ASSERT_TRUE(WaitFor([&] { return !tr().ReceiveWindowExists(); }));
+    ASSERT_TRUE(WaitFor([&] { return tr().ReceiveWindow() && tr().ReceiveWindow()->CloseAllowed; }));
     sender.Join();
     ASSERT_EQ(script.acks.size(), 2u);
     EXPECT_EQ(script.acks[0], Ack(3300));
@@ -126,7 +184,10 @@ TEST_F(ReceiveTest, AutoGetResumesAPartialFileAfterTheAcceptance) {
 }
 
 TEST_F(ReceiveTest, AcceptancesThatAreRefused) {
+    t.client.Settings().AutoGet = false;
     ASSERT_TRUE(WriteFile(Home("a.zip"), data.left(3000)));
+    t.host.SavePaths = {Home("a.zip")};
+    t.host.Answers = {TAnswer::Yes};
     TScriptedSender sender([](int) {});
     Offer("a.zip", sender.Port());
     ASSERT_TRUE(tr().ReceiveWindow());
@@ -136,6 +197,8 @@ TEST_F(ReceiveTest, AcceptancesThatAreRefused) {
         int64_t position;
     } cases[] = {
         {{"a.zip", p, "3001", "alice"}, 3001},                                 // would leave a hole
+        {{"a.zip", p, "0", "alice"}, 0},                                       // would write over the file
+        {{"a.zip", p, "2999", "alice"}, 2999},                                 // not the position asked for
         {{"a.zip", p, "3000", "mallory"}, 3000},                               // not the sender of the offer
         {{"a.zip", std::to_string(sender.Port() + 1), "3000", "alice"}, 3000}, // another port
     };
@@ -150,14 +213,19 @@ TEST_F(ReceiveTest, AcceptancesThatAreRefused) {
     EXPECT_EQ(ReadFile(Home("a.zip")), data.left(3000));
 }
 
-TEST_F(ReceiveTest, AutoGetWithACompleteLocalFileClosesAtOnce) {
-    ASSERT_TRUE(WriteFile(Home("a.zip"), data));
-    TScriptedSender sender([](int) {});
-    Offer("a.zip", sender.Port());
-    EXPECT_FALSE(tr().ReceiveWindowExists());
-    EXPECT_TRUE(t.Sent.empty());
-    Spin(50);
-    EXPECT_EQ(sender.Accepted, 0);
+TEST_F(ReceiveTest, SizesUpToFourGigabytesAreTaken) {
+    // 32-bit unsigned sizes: 2^31 and 2^32 - 1 open the window; 2^32 does not.
+    for (const char* size : {"2147483648", "4294967295"}) {
+        TScriptedSender sender([](int fd) { Readable(fd, 200); });
+        tr().DccOffer = {std::string("big") + size + ".bin", kLoopbackNumber, std::to_string(sender.Port()),
+                         size, "alice"};
+        tr().OpenReceiveWindow();
+        ASSERT_TRUE(tr().ReceiveWindow()) << size;
+        EXPECT_EQ(tr().ReceiveWindow()->OfferedSize, std::stoll(size));
+        EXPECT_EQ(tr().ReceiveWindow()->SizeLabel, std::string("Size: ") + size + " bytes");
+        ASSERT_TRUE(WaitFor([&] { return sender.Accepted == 1; })) << size;
+        tr().ReceiveWindow()->Close(true);
+    }
 }
 
 TEST_F(ReceiveTest, HostileNamesStayInTheHomeDirectory) {
@@ -214,7 +282,7 @@ TEST_F(ReceiveTest, AutoGetNeverTouchesTheClientsOwnFiles) {
 TEST_F(ReceiveTest, OffersTheWindowDoesNotTake) {
     using V = std::vector<std::string>;
     const V offers[] = {
-        {"a.zip", kLoopbackNumber, "1717", "2147483648", "alice"},
+        {"a.zip", kLoopbackNumber, "1717", "4294967296", "alice"},
         {"a.zip", kLoopbackNumber, "1717", "-1", "alice"},
         {"a.zip", kLoopbackNumber, "0", "100", "alice"},
         {"a.zip", kLoopbackNumber, "65536", "100", "alice"},
