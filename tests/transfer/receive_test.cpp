@@ -1,5 +1,6 @@
 // The receive window against scripted senders on loopback: AutoGet and the save dialog, resume,
 // acknowledgements, hostile names and peers.
+#include "display/output_pipeline.h"
 #include "support/dcc_peers.h"
 #include "support/test_client.h"
 #include "transfer/receive_window.h"
@@ -405,4 +406,67 @@ TEST_F(ReceiveTest, OneWindowAtATime) {
     EXPECT_EQ(tr().ReceiveWindow(), first);
     tr().OpenSendWindow();
     EXPECT_FALSE(tr().SendWindowExists());
+}
+
+TEST_F(ReceiveTest, TheSaveDialogComesFirstAndTheWindowOpensFilledIn) {
+    t.client.Settings().AutoGet = false;
+    t.host.SavePaths = {Home("chosen.bin")};
+    size_t dialogsBeforeView = 99;
+    std::string fileLabel, sizeLabel;
+    tr().ReceiveViewFactory = [&](TReceiveWindow& w) {
+        dialogsBeforeView = t.host.SaveDialogNames.size();
+        fileLabel = w.FileLabel;
+        sizeLabel = w.SizeLabel;
+    };
+    TScriptedSender sender([](int fd) { Readable(fd, 200); });
+    Offer("a.zip", sender.Port());
+    ASSERT_TRUE(tr().ReceiveWindow());
+    EXPECT_EQ(dialogsBeforeView, 1u);
+    EXPECT_EQ(fileLabel, "File: " + ShortenText(Home("chosen.bin").toStdString(), 50));
+    EXPECT_EQ(sizeLabel, "Size: 5000 bytes");
+    // A cancelled dialog opens no window at all.
+    tr().ReceiveWindow()->Close(true);
+    dialogsBeforeView = 99;
+    Offer("a.zip", sender.Port());
+    EXPECT_FALSE(tr().ReceiveWindowExists());
+    EXPECT_EQ(dialogsBeforeView, 99u);
+}
+
+TEST_F(ReceiveTest, CompletionsAndFailuresAreOneLineInTheServerWindow) {
+    std::vector<std::pair<std::string, std::string>> lines;
+    t.client.Output().ShowLineTap = [&](const std::string& w, const std::string& text) {
+        lines.emplace_back(w, text);
+    };
+    const std::string server = t.client.ServerWindowName();
+    {
+        TPacedSender script{{5000}, data};
+        TScriptedSender sender([&](int fd) { script(fd); });
+        Offer("done.bin", sender.Port());
+        ASSERT_TRUE(WaitFor([&] { return !tr().ReceiveWindowExists(); }));
+        sender.Join();
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].first, server);
+    EXPECT_EQ(lines[0].second,
+              "DCC receive of '" + Home("done.bin").toStdString() + "' from alice complete (5000 bytes)");
+    lines.clear();
+    Offer("none.bin", FreePort());
+    ASSERT_TRUE(tr().ReceiveWindow());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], std::make_pair(server, "DCC receive of '" + Home("none.bin").toStdString() +
+                                                   "' from alice failed: the sender cannot be reached"));
+    tr().ReceiveWindow()->Close(true);
+    lines.clear();
+    {
+        TScriptedSender sender([&](int fd) { WriteAllTo(fd, std::string(data.constData(), 1000)); });
+        Offer("part.bin", sender.Port());
+        ASSERT_TRUE(tr().ReceiveWindow());
+        ASSERT_TRUE(WaitFor([&] { return !tr().ReceiveWindow()->Receiving(); }));
+        sender.Join();
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].second, "DCC receive of '" + Home("part.bin").toStdString() +
+                                   "' from alice failed: the sender closed the connection after 1000 bytes");
+    tr().ReceiveWindow()->Close(true);
+    EXPECT_EQ(lines.size(), 1u); // cancelling is no failure
 }
