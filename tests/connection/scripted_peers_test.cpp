@@ -3,6 +3,8 @@
 #include "protocol/reader_thread.h"
 #include "support/script_server.h"
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -333,4 +335,22 @@ TEST(Connect, RefusedPortIsAFailedConnect) {
     EXPECT_EQ(c.host.StatusTexts[1], " Disconnected");
     EXPECT_FALSE(c.host.BusyCursor);
     EXPECT_TRUE(c.client.Link().CountdownRunning());
+}
+
+TEST(Tls, AServerThatAcceptsAndStallsDoesNotFreezeTheWindow) {
+    // Accepts, then never answers the handshake.
+    ScriptServer server([](ScriptConnection& conn) { conn.WaitClosed(5000); });
+    NetClient c;
+    c.SetServer(server.Address());
+    c.client.Settings().UseSSL = true;
+    c.client.Link().ConnectTimeoutMs = 1500;
+    bool returned = false, timerRanDuringConnect = false;
+    QTimer::singleShot(20, [&] { timerRanDuringConnect = !returned; });
+    c.client.Link().Connect1Click();
+    returned = true;
+    Pump(50);
+    EXPECT_TRUE(timerRanDuringConnect);
+    EXPECT_FALSE(c.client.State().Connected);
+    EXPECT_EQ(c.client.Link().Connection().LastError(), "TLS handshake timed out");
+    EXPECT_TRUE(c.Shows("***DISCONNECTED***"));
 }
