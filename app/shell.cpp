@@ -5,6 +5,7 @@
 #include "display/log_files.h"
 #include "display/window_manager.h"
 #include "protocol/server_link.h"
+#include "transfer/transfers.h"
 
 namespace {
 void Call(const std::function<void()>& f) {
@@ -39,6 +40,7 @@ bool TShell::Shutdown(bool ask) {
     } catch (...) {
     }
     Call(StopPluginWatch);
+    m_client.Transfers().EndAll(); // a waiting transfer window would keep the client running
 
     // The settings first: nothing after this may keep them from being saved.
     Call(SaveSettings);

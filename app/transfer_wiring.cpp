@@ -2,6 +2,7 @@
 
 #include "app/client.h"
 #include "app/host.h"
+#include "display/output_pipeline.h"
 #include "protocol/server_link.h"
 
 void TTransferWiring::SendLine(const std::string& line) {
@@ -29,4 +30,8 @@ bool TTransferWiring::AskYesNo(const std::string& caption, const std::string& te
 
 void TTransferWiring::SwitchOffAlwaysOnTop() {
     m_client.Host().SwitchOffAlwaysOnTop();
+}
+
+void TTransferWiring::ShowServerLine(const std::string& text) {
+    m_client.Output().ShowLine(m_client.ServerWindowName(), text);
 }

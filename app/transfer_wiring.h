@@ -14,6 +14,7 @@ public:
     TTransferAnswer AskYesNoCancel(const std::string& caption, const std::string& text) override;
     bool AskYesNo(const std::string& caption, const std::string& text) override;
     void SwitchOffAlwaysOnTop() override;
+    void ShowServerLine(const std::string& text) override;
 
 private:
     TClient& m_client;

@@ -2,6 +2,7 @@
 // Every server line passes through here: conversion, the split into tags, prefix, command and
 // parameters, the search for a command word in table order, the handler, and the hand-off of the
 // resulting pairs to the output pipeline.
+#include "protocol/ctcp_limiter.h"
 #include "protocol/handlers.h"
 #include "protocol/irc_message.h"
 #include "protocol/protocol_env.h"
@@ -72,6 +73,8 @@ public:
     TIrcMessage Message;
     // Open batches by reference; emptied at every welcome.
     std::map<std::string, TOpenBatch> Batches;
+    // Bounds the CTCP replies a flood of requests can draw.
+    TCtcpLimiter CtcpLimiter;
 
 private:
     TProtocolEnv m_env;

@@ -1,5 +1,6 @@
 // PRIVMSG and NOTICE: messages, the ignore list, highlights, CTCP requests and replies, and the
 // recognition of DCC offers and resume handshakes.
+#include "protocol/ctcp_limiter.h"
 #include "protocol/dispatcher.h"
 #include "protocol/handlers.h"
 #include "protocol/recent_speakers.h"
@@ -87,9 +88,10 @@ bool ParseDccReply(const TProtocolEnv& env, const std::string& message, const st
     std::vector<std::string> reply = SplitBlanks(CtcpArgument(message, 12));
     reply.push_back(nick);
     env.Needs().SetDccReply(reply);
-    int port, pos;
+    int port;
+    long long pos;
     if (reply.size() < 4 || !TryStrToInt(reply[1], port) || port < 1 || port > 65535 ||
-        !TryStrToInt(reply[2], pos) || pos < 0)
+        !TryStrToInt64(reply[2], pos) || pos < 0 || pos > 4294967295LL)
         return false;
     position = pos;
     return true;
@@ -112,9 +114,16 @@ void HandleDccSend(TDispatchContext& c, const TMessageParts& p) {
     if (address > 2147483647LL)
         offer[1] = "-" + std::to_string(4294967296LL - address);
     publish();
-    int port, size;
-    if (!TryStrToInt(offer[2], port) || port < 1 || port > 65535 || !TryStrToInt(offer[3], size))
+    int port;
+    long long size; // 32-bit unsigned on the wire
+    if (!TryStrToInt(offer[2], port) || port < 1 || port > 65535 || !TryStrToInt64(offer[3], size) ||
+        size < 0 || size > 4294967295LL)
         return;
+    // One line in the server window, before any question about it.
+    env.Needs().ShowLine(env.ServerWindowName(),
+                         ColorTag(s, SlotCTCP) + "* " +
+                             FormatS(env.Text("SendReceive", 20, "DCC offer from %s: '%s' (%s bytes)"),
+                                     {p.Nick, offer[0], std::to_string(size)}));
     if (s.DisableDCC)
         return;
     if (s.AutoGet) {
@@ -239,13 +248,13 @@ void HandlePrivmsg(TDispatchContext& c) {
         // The argument goes back verbatim; the link's line writer removes CR, LF and NUL from it.
         std::string argument = CtcpArgument(p.Message, 6);
         c.Text = ctcpTag + "PING";
-        if (!c.Echoing)
+        if (!c.Echoing && c.Dispatcher.CtcpLimiter.Allow(p.Nick))
             env.Needs().SendLine("NOTICE " + p.Nick + " :\x01PING " + argument + "\x01");
         state.LastCtcpTime = QDateTime::currentDateTime();
         SwapPrivateSound(env, SndCtcpRequest);
     } else if (IsCtcpExact(upper, "FINGER")) {
         c.Text = ctcpTag + "FINGER";
-        if (GuardAllows(env) && !c.Echoing)
+        if (GuardAllows(env) && !c.Echoing && c.Dispatcher.CtcpLimiter.Allow(p.Nick))
             env.Needs().SendLine("NOTICE " + p.Nick +
                                  " :\x01"
                                  "FINGER Don't finger me!\x01");
@@ -253,13 +262,13 @@ void HandlePrivmsg(TDispatchContext& c) {
         SwapPrivateSound(env, SndCtcpRequest);
     } else if (IsCtcpExact(upper, "VERSION")) {
         c.Text = ctcpTag + "VERSION";
-        if (GuardAllows(env) && !c.Echoing)
+        if (GuardAllows(env) && !c.Echoing && c.Dispatcher.CtcpLimiter.Allow(p.Nick))
             env.Needs().SendLine("NOTICE " + p.Nick + " :\x01VERSION " + kProgramTitle + "\x01");
         state.LastCtcpTime = QDateTime::currentDateTime();
         SwapPrivateSound(env, SndCtcpRequest);
     } else if (IsCtcpExact(upper, "TIME")) {
         c.Text = ctcpTag + "TIME";
-        if (GuardAllows(env) && !c.Echoing)
+        if (GuardAllows(env) && !c.Echoing && c.Dispatcher.CtcpLimiter.Allow(p.Nick))
             env.Needs().SendLine("NOTICE " + p.Nick + " :\x01TIME " +
                                  FormatDateTime(QDateTime::currentDateTime()) + "\x01");
         state.LastCtcpTime = QDateTime::currentDateTime();

@@ -16,6 +16,12 @@
 #include <thread>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+
+#include <condition_variable>
+
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
@@ -52,6 +58,37 @@ void IgnoreSigPipe() {
         return true;
     }();
     (void)done;
+}
+
+// Runs work on a thread of its own. Called on the Qt main thread, that thread goes on painting and
+// running its timers meanwhile (user input waits until the work is done, so nothing the user does
+// can start a second connect); tick runs there between events. Elsewhere work simply runs inline.
+void RunAside(const std::function<void()>& work, const std::function<void()>& tick) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        work();
+        return;
+    }
+    std::mutex lock;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread worker([&] {
+        work();
+        std::lock_guard<std::mutex> g(lock);
+        done = true;
+        cv.notify_all();
+    });
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> g(lock);
+            if (cv.wait_for(g, std::chrono::milliseconds(5), [&] { return done; }))
+                break;
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (tick)
+            tick();
+    }
+    worker.join();
 }
 
 } // namespace
@@ -359,8 +396,11 @@ TServerConnection::~TServerConnection() {
 }
 
 bool TServerConnection::Connect(int timeoutMs) {
-    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     m_error.clear();
+    if (m_busy) {
+        m_error = "a connect is under way";
+        return false;
+    }
     if (m_channel) {
         m_channel->Shutdown();
         m_channel.reset();
@@ -369,27 +409,76 @@ bool TServerConnection::Connect(int timeoutMs) {
     m_lines.clear();
     if (OnStatus)
         OnStatus(TConnectionStatus::Resolving);
-    std::vector<std::string> addresses = ResolveIPv4(m_host, RemainingMs(deadline));
-    if (addresses.empty()) {
-        m_error = "cannot resolve " + m_host;
-        return false;
+    // The lookup, the TCP connect and the TLS handshake run aside, so a server that accepts and then
+    // stalls does not freeze the window; the deadline is the same.
+    const std::string host = m_host;
+    const int port = m_port;
+    const bool useTls = m_useTls;
+    std::atomic<bool> resolved{false};
+    bool statusConnecting = false;
+    std::string error;
+    std::shared_ptr<TSocketChannel> channel;
+    m_busy = true;
+    m_cancel = false;
+    RunAside([&] { channel = Open(host, port, useTls, timeoutMs, resolved, error); },
+             [&] {
+                 if (resolved && !statusConnecting) {
+                     statusConnecting = true;
+                     if (OnStatus)
+                         OnStatus(TConnectionStatus::Connecting);
+                 }
+             });
+    m_busy = false;
+    {
+        std::lock_guard<std::mutex> g(m_openingLock);
+        m_opening.reset();
     }
-    if (m_port <= 0 || m_port > 65535) {
-        m_error = "bad port";
-        return false;
+    if (channel && m_cancel) {
+        channel->Shutdown();
+        channel.reset();
+        error = "cancelled";
     }
-    if (OnStatus)
+    m_error = error;
+    if (!channel)
+        return false;
+    if (!statusConnecting && OnStatus)
         OnStatus(TConnectionStatus::Connecting);
+    m_channel = channel;
+    if (OnStatus)
+        OnStatus(TConnectionStatus::Connected);
+    if (OnConnected)
+        OnConnected();
+    return true;
+}
+
+std::shared_ptr<TSocketChannel> TServerConnection::Open(const std::string& host, int port, bool useTls,
+                                                        int timeoutMs, std::atomic<bool>& resolved,
+                                                        std::string& error) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::vector<std::string> addresses = ResolveIPv4(host, RemainingMs(deadline));
+    if (addresses.empty()) {
+        error = "cannot resolve " + host;
+        return nullptr;
+    }
+    if (port <= 0 || port > 65535) {
+        error = "bad port";
+        return nullptr;
+    }
+    resolved = true;
     int fd = -1;
     for (const std::string& addr : addresses) {
+        if (m_cancel) {
+            error = "cancelled";
+            return nullptr;
+        }
         sockaddr_in sin{};
         sin.sin_family = AF_INET;
-        sin.sin_port = htons(static_cast<uint16_t>(m_port));
+        sin.sin_port = htons(static_cast<uint16_t>(port));
         inet_pton(AF_INET, addr.c_str(), &sin.sin_addr);
         fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0) {
-            m_error = strerror(errno);
-            return false;
+            error = strerror(errno);
+            return nullptr;
         }
         int r = ::connect(fd, reinterpret_cast<sockaddr*>(&sin), sizeof sin);
         if (r < 0 && errno == EINPROGRESS) {
@@ -399,11 +488,11 @@ bool TServerConnection::Connect(int timeoutMs) {
                 pr = ::poll(&p, 1, RemainingMs(deadline));
             while (pr < 0 && errno == EINTR);
             if (pr <= 0) {
-                m_error = "connect timed out";
+                error = "connect timed out";
                 ::close(fd);
                 fd = -1;
                 if (RemainingMs(deadline) == 0)
-                    return false;
+                    return nullptr;
                 continue;
             }
             int soerr = 0;
@@ -414,25 +503,25 @@ bool TServerConnection::Connect(int timeoutMs) {
         }
         if (r == 0)
             break;
-        m_error = strerror(errno);
+        error = strerror(errno);
         ::close(fd);
         fd = -1;
     }
     if (fd < 0)
-        return false;
+        return nullptr;
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    m_channel = std::make_shared<TSocketChannel>(fd);
-    if (m_useTls && !m_channel->StartTls(m_host, RemainingMs(deadline), m_error, m_clientCert)) {
-        m_channel->Shutdown();
-        m_channel.reset();
-        return false;
+    auto channel = std::make_shared<TSocketChannel>(fd);
+    {
+        // Disconnect meanwhile wakes the handshake through the channel.
+        std::lock_guard<std::mutex> g(m_openingLock);
+        m_opening = channel;
     }
-    if (OnStatus)
-        OnStatus(TConnectionStatus::Connected);
-    if (OnConnected)
-        OnConnected();
-    return true;
+    if (m_cancel || (useTls && !channel->StartTls(host, RemainingMs(deadline), error, m_clientCert))) {
+        channel->Shutdown();
+        return nullptr;
+    }
+    return channel;
 }
 
 bool TServerConnection::StartTls(const std::string& peerName, int timeoutMs) {
@@ -443,10 +532,37 @@ bool TServerConnection::StartTls(const std::string& peerName, int timeoutMs) {
         m_error = "unexpected data before the TLS handshake";
         return false;
     }
-    return m_channel->StartTls(peerName, timeoutMs, m_error, m_clientCert);
+    if (m_busy) {
+        m_error = "a connect is under way";
+        return false;
+    }
+    // As in Connect: the handshake runs aside, the window goes on.
+    std::shared_ptr<TSocketChannel> channel = m_channel;
+    std::string error;
+    bool ok = false;
+    m_busy = true;
+    m_cancel = false;
+    {
+        std::lock_guard<std::mutex> g(m_openingLock);
+        m_opening = channel;
+    }
+    RunAside([&] { ok = channel->StartTls(peerName, timeoutMs, error, m_clientCert); }, nullptr);
+    m_busy = false;
+    {
+        std::lock_guard<std::mutex> g(m_openingLock);
+        m_opening.reset();
+    }
+    m_error = error;
+    return ok && !m_cancel && m_channel == channel;
 }
 
 void TServerConnection::Disconnect() {
+    if (m_busy) {
+        m_cancel = true;
+        std::lock_guard<std::mutex> g(m_openingLock);
+        if (m_opening)
+            m_opening->Shutdown();
+    }
     if (m_channel) {
         m_channel->Shutdown();
         m_channel.reset();

@@ -98,8 +98,9 @@ public:
     // Runs on every Disconnect, also when no connection was open.
     std::function<void()> OnDisconnected;
 
-    // Resolves, connects and, with TLS, shakes hands, all within timeoutMs. False on failure, with
-    // the reason in LastError().
+    // Resolves, connects and, with TLS, shakes hands, all within timeoutMs, on a thread of its own
+    // while the calling (main) thread goes on with its events, user input excepted. False on failure,
+    // with the reason in LastError(). A Disconnect meanwhile cancels it.
     bool Connect(int timeoutMs);
     // TLS on the open connection (after a proxy has opened the tunnel).
     bool StartTls(const std::string& peerName, int timeoutMs);
@@ -124,6 +125,10 @@ public:
     int WriteTimeoutMs = 15000;
 
 private:
+    // The lookup, connect and handshake of Connect, on the worker thread.
+    std::shared_ptr<TSocketChannel> Open(const std::string& host, int port, bool useTls, int timeoutMs,
+                                         std::atomic<bool>& resolved, std::string& error);
+
     std::string m_host;
     int m_port = 0;
     bool m_useTls = false;
@@ -132,6 +137,11 @@ private:
     std::shared_ptr<TSocketChannel> m_channel;
     TLineSplitter m_splitter;
     std::vector<std::string> m_lines;
+    // A connect or handshake is running aside; the channel it is opening, for Disconnect to wake.
+    bool m_busy = false;
+    std::atomic<bool> m_cancel{false};
+    std::mutex m_openingLock;
+    std::shared_ptr<TSocketChannel> m_opening;
 };
 
 // IPv4 addresses of a host name, first found first, within timeoutMs; empty when it cannot be

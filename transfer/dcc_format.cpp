@@ -161,10 +161,9 @@ std::optional<TDccOfferFields> CheckOffer(const std::vector<std::string>& fields
         return std::nullopt;
     if (!ParsePort(fields[2], f.Port))
         return std::nullopt;
-    int size = 0;
-    if (!TryStrToInt(fields[3], size) || size < 0)
+    // Sizes are 32-bit unsigned on the wire: up to 4 GiB - 1 (the acknowledgements count no further).
+    if (!ParseDecimal(fields[3], f.Size) || f.Size < 0 || f.Size > kMaxDccSize)
         return std::nullopt;
-    f.Size = size;
     f.Nick = fields[4];
     if (f.File.empty() || f.Nick.empty())
         return std::nullopt;
@@ -179,10 +178,8 @@ std::optional<TDccReplyFields> CheckReply(const std::vector<std::string>& fields
     f.File = fields[0];
     if (!ParsePort(fields[1], f.Port))
         return std::nullopt;
-    int pos = 0;
-    if (!TryStrToInt(fields[2], pos) || pos < 0)
+    if (!ParseDecimal(fields[2], f.Position) || f.Position < 0 || f.Position > kMaxDccSize)
         return std::nullopt;
-    f.Position = pos;
     f.Nick = fields.back();
     return f;
 }

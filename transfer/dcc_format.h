@@ -40,7 +40,10 @@ std::string EncodeAck(uint32_t held);
 // round(part * 100 / whole), 0 when whole is not above 0.
 int Percent(int64_t part, int64_t whole);
 
-// The checked fields of an offer (file, address, port, size, nick). A size of 2^31 or more, a
+// The largest size or position a DCC line can carry: 32 bits unsigned.
+inline constexpr int64_t kMaxDccSize = 4294967295LL;
+
+// The checked fields of an offer (file, address, port, size, nick). A size of 2^32 or more, a
 // negative or non-numeric field, a port outside 1..65535 or a field count other than five gives
 // nothing.
 struct TDccOfferFields {

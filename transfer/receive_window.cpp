@@ -16,6 +16,28 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace {
+
+// "%1 sent %2" with ("bob", "a.zip") -> "bob sent a.zip", in one pass: a value holding "%2" stays.
+std::string FillIn(const std::string& pattern, const std::vector<std::string>& values) {
+    std::string out;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
+            const size_t n = static_cast<size_t>(pattern[i + 1] - '1');
+            if (n < values.size()) {
+                out += values[n];
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
 TReceiveWindow::TReceiveWindow(ITransferNeeds& needs, const TSettings& settings,
                                const TLanguageTexts& language, TTransfers& transfers,
                                const TDccOfferFields& offer)
@@ -36,28 +58,31 @@ std::string TReceiveWindow::Text(int index, const std::string& builtin) const {
     return m_language.Text("SendReceive", index, builtin);
 }
 
-bool TReceiveWindow::Begin() {
+bool TReceiveWindow::Choose() {
     const std::string name = ReceivedFileName(m_offer.File);
-    if (name.empty())
+    if (name.empty()) {
+        ReportFailure(Text(28, "the name stands for a directory"));
         return false;
+    }
     const QString qname = ToQt(name);
     if (m_settings.AutoGet) {
         // Only ever the home directory: the name has no directory part left. Unasked, a peer must
         // not create or extend the client's own files there (an appended settings section would
         // be read at the next start).
-        if (IsClientFileName(name, FromQt(QFileInfo(QCoreApplication::applicationFilePath()).fileName())))
+        if (IsClientFileName(name, FromQt(QFileInfo(QCoreApplication::applicationFilePath()).fileName()))) {
+            ReportFailure(Text(26, "the name is not taken without asking"));
             return false;
-        ReceivePath = HomeDirectory() + "/" + qname;
-        QFileInfo info(ReceivePath);
-        if (info.exists() && !info.isFile())
+        }
+        // Nobody was asked, so nothing that exists is resumed or overwritten: an existing name
+        // gets a free one beside it ("a (1).zip"), created new when the data begins.
+        ReceivePath = FreeFileName(HomeDirectory(), qname);
+        if (ReceivePath.isEmpty()) {
+            ReportFailure(Text(27, "no free file name"));
             return false;
-        const int64_t local = info.exists() ? info.size() : 0;
-        if (local == 0)
-            StartReceive();
-        else if (local < m_offer.Size)
-            RequestResume(name, local);
-        else
-            return false;
+        }
+        m_mustCreate = true;
+        m_next = TNext::Receive;
+        FillLabels();
         return true;
     }
     ReceivePath = m_needs.SaveFileDialog(qname);
@@ -67,23 +92,64 @@ bool TReceiveWindow::Begin() {
     if (info.exists() && !info.isFile())
         return false;
     const int64_t local = info.exists() ? info.size() : 0;
-    if (local == 0) {
-        StartReceive();
-    } else if (local < m_offer.Size) {
+    m_next = TNext::Receive;
+    if (local > 0 && local < m_offer.Size) {
         const TTransferAnswer answer =
             m_needs.AskYesNoCancel("Quorvel", Text(14, "Resume transfer (YES) or overwrite file (NO)?"));
-        if (answer == TTransferAnswer::Yes)
-            RequestResume(FromQt(info.fileName()), local);
-        else if (answer == TTransferAnswer::No)
-            StartReceive();
-        else
+        if (answer == TTransferAnswer::Yes) {
+            m_next = TNext::Resume;
+            m_resumeName = FromQt(info.fileName());
+            m_resumeFrom = local;
+        } else if (answer != TTransferAnswer::No) {
             return false;
-    } else {
+        }
+    } else if (local > 0) {
         if (!m_needs.AskYesNo("Quorvel", Text(15, "Overwrite this file?")))
             return false;
-        StartReceive();
     }
+    FillLabels();
     return true;
+}
+
+void TReceiveWindow::Start() {
+    const TNext next = m_next;
+    m_next = TNext::None;
+    if (next == TNext::Resume)
+        RequestResume(m_resumeName, m_resumeFrom);
+    else if (next == TNext::Receive)
+        StartReceive();
+}
+
+void TReceiveWindow::Report(const std::string& line) {
+    m_needs.ShowServerLine(line);
+}
+
+void TReceiveWindow::ReportFailure(const std::string& reason) {
+    if (m_reported)
+        return;
+    m_reported = true;
+    Report(FillIn(Text(22, "DCC receive of '%1' from %2 failed: %3"), {FileShown(), m_offer.Nick, reason}));
+}
+
+std::string TReceiveWindow::FileShown() const {
+    return ReceivePath.isEmpty() ? m_offer.File : FromQt(ReceivePath);
+}
+
+QString FreeFileName(const QString& directory, const QString& name) {
+    const QString first = directory + "/" + name;
+    if (!QFileInfo::exists(first) && !QFileInfo(first).isSymLink())
+        return first;
+    // "a.tar.gz" -> "a.tar (1).gz"; a name without a dot, or with only a leading one, gets the
+    // number at its end.
+    const int dot = name.lastIndexOf('.');
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString suffix = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 1; n <= 999; ++n) {
+        const QString candidate = directory + "/" + stem + " (" + QString::number(n) + ")" + suffix;
+        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
+            return candidate;
+    }
+    return {};
 }
 
 void TReceiveWindow::RequestResume(const std::string& name, int64_t localSize) {
@@ -112,10 +178,15 @@ void TReceiveWindow::StartReceive() {
     BytesReceived = 0;
     FillLabels();
     Changed();
-    if (!Connect())
+    if (!Connect()) {
+        ReportFailure(Text(23, "the sender cannot be reached"));
         return;
+    }
     m_file.setFileName(ReceivePath);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    const QIODevice::OpenMode how =
+        m_mustCreate ? QIODevice::WriteOnly | QIODevice::NewOnly : QIODevice::WriteOnly | QIODevice::Truncate;
+    if (!m_file.open(how | QIODevice::Unbuffered)) {
+        ReportFailure(Text(24, "the file cannot be written"));
         StopReceive();
         Changed();
         return;
@@ -131,8 +202,10 @@ void TReceiveWindow::ResumeReceive(int64_t position, const std::string& nick, in
     // a hole) or past the offer.
     if (!SameText(Trim(nick), m_offer.Nick) || port != m_offer.Port)
         return;
+    // Exactly the position asked for: another one would write the peer's bytes over what is on
+    // disk (0) or leave a hole.
     const int64_t local = QFileInfo(ReceivePath).size();
-    if (position < 0 || position > local || position > m_offer.Size)
+    if (position != RequestedPosition || position > local || position > m_offer.Size)
         return;
     WaitingForAccept = false;
     BytesReceived = position;
@@ -140,10 +213,12 @@ void TReceiveWindow::ResumeReceive(int64_t position, const std::string& nick, in
     Changed();
     if (!Connect()) {
         BytesReceived = 0;
+        ReportFailure(Text(23, "the sender cannot be reached"));
         return;
     }
     m_file.setFileName(ReceivePath);
     if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered) || !m_file.seek(position)) {
+        ReportFailure(Text(24, "the file cannot be written"));
         StopReceive();
         Changed();
         return;
@@ -159,6 +234,7 @@ void TReceiveWindow::ReceiveChunk(const QByteArray& data) {
     const int64_t room = std::max<int64_t>(0, OfferedSize - BytesReceived);
     const int64_t take = std::min<int64_t>(room, data.size());
     if (take > 0 && m_file.write(data.constData(), take) != take) {
+        ReportFailure(Text(24, "the file cannot be written"));
         StopReceive();
         Changed();
         return;
@@ -188,6 +264,7 @@ void TReceiveWindow::ReceivedUpTo(int64_t received, bool failed) {
     if (!m_file.isOpen())
         return;
     if (failed) {
+        ReportFailure(Text(24, "the file cannot be written"));
         StopReceive();
         Changed();
         return;
@@ -215,6 +292,9 @@ bool TReceiveWindow::FinishIfComplete() {
         return false;
     StopReceive();
     Status = Text(12, "Transfer complete");
+    m_reported = true;
+    Report(FillIn(Text(21, "DCC receive of '%1' from %2 complete (%3 bytes)"),
+                  {FileShown(), m_offer.Nick, std::to_string(OfferedSize)}));
     CloseAllowed = true;
     m_transfers.RepaintStatusBar();
     Changed();
@@ -225,6 +305,9 @@ bool TReceiveWindow::FinishIfComplete() {
 
 // The sender closed the connection: what arrived stays on disk, the window stays until closed.
 void TReceiveWindow::PeerGone() {
+    if (m_file.isOpen())
+        ReportFailure(FillIn(Text(25, "the sender closed the connection after %1 bytes"),
+                             {std::to_string(BytesReceived)}));
     if (m_reader) {
         m_reader->Terminate();
         m_reader->wait();

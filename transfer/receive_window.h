@@ -43,8 +43,10 @@ public:
     // The connection to the sender is open.
     bool Receiving() const { return m_fd >= 0; }
 
-    // Chooses the local file and starts or asks to resume. False when the window gave up.
-    bool Begin();
+    // Chooses the local file (save dialog and its questions unless AutoGet) and fills the labels;
+    // false when the window gives up. Start() then receives or asks to resume, with the window shown.
+    bool Choose();
+    void Start();
     void StartReceive();
     // After a valid acceptance at `position` (DccAcceptPosition) from `nick` for `port`.
     void ResumeReceive(int64_t position, const std::string& nick, int port);
@@ -84,6 +86,10 @@ private:
     void ReceivedUpTo(int64_t received, bool failed);
     void ShowReceived();
     bool FinishIfComplete();
+    // One line in the server window; a failure is reported once.
+    void Report(const std::string& line);
+    void ReportFailure(const std::string& reason);
+    std::string FileShown() const;
     std::string Text(int index, const std::string& builtin) const;
 
     ITransferNeeds& m_needs;
@@ -95,4 +101,14 @@ private:
     QFile m_file;
     std::unique_ptr<TDccReader> m_reader;
     QTimer m_speedTimer;
+    // The file must not exist yet when the data begins (AutoGet chose a free name unasked).
+    bool m_mustCreate = false;
+    enum class TNext { None, Receive, Resume } m_next = TNext::None;
+    std::string m_resumeName;
+    int64_t m_resumeFrom = 0;
+    bool m_reported = false;
 };
+
+// directory/name when nothing of that name exists, else the first free "name (n).ext" there (n up
+// to 999); empty when none is free.
+QString FreeFileName(const QString& directory, const QString& name);

@@ -24,6 +24,8 @@ public:
     }
     // A modal question with Yes and No; true for Yes.
     virtual bool AskYesNo(const std::string& caption, const std::string& text) { return false; }
+    // Shows one line in the server window.
+    virtual void ShowServerLine(const std::string& text) {}
     // Turns the main window's "Always On Top" mode off so the transfer windows are not hidden.
     virtual void SwitchOffAlwaysOnTop() {}
 };

@@ -44,14 +44,17 @@ void TTransfers::OpenReceiveWindow() {
     if (m_settings.AlwaysOnTop)
         m_needs.SwitchOffAlwaysOnTop();
     m_receive = std::make_unique<TReceiveWindow>(m_needs, m_settings, m_language, *this, *offer);
+    // The save dialog and its questions come first; the window opens filled in, once a file is
+    // chosen.
+    if (!m_receive->Choose()) {
+        m_receive.reset();
+        return;
+    }
     if (ReceiveViewFactory)
         ReceiveViewFactory(*m_receive);
     if (m_receive->OnVisible)
         m_receive->OnVisible(true);
-    if (!m_receive->Begin() && m_receive) {
-        m_receive->CloseAllowed = true;
-        m_receive->Close(false);
-    }
+    m_receive->Start();
 }
 
 void TTransfers::AcceptResume() {
@@ -103,6 +106,14 @@ std::string TTransfers::HiddenStatusText() const {
     if (ReceiveWindowHidden && m_receive)
         return m_receive->Status;
     return {};
+}
+
+void TTransfers::EndAll() {
+    SendWindowHidden = ReceiveWindowHidden = false;
+    if (m_send)
+        m_send->Close(true);
+    if (m_receive)
+        m_receive->Close(true);
 }
 
 // The window object may be in the middle of one of its own calls: it is freed once control is

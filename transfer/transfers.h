@@ -75,6 +75,9 @@ public:
     // Time allowed to reach a sender.
     int ConnectTimeoutMs = 15000;
 
+    // At exit: ends every transfer window as "Cancel" does, whatever it waits for.
+    void EndAll();
+
     // Called by the windows when they close for good.
     void SendWindowClosed();
     void ReceiveWindowClosed();

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <string>
 #include <thread>
 
@@ -24,6 +26,21 @@ inline bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 5000) {
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+}
+
+// Whether this machine's own resolver answers for "localhost" with 127.0.0.1. A fresh root without
+// /etc/hosts does not: tests connect to 127.0.0.1 and check the name only where it resolves.
+inline bool LocalhostResolves() {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    if (getaddrinfo("localhost", nullptr, &hints, &found) != 0 || !found)
+        return false;
+    const bool loopback =
+        found->ai_family == AF_INET &&
+        reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr == htonl(INADDR_LOOPBACK);
+    freeaddrinfo(found);
+    return loopback;
 }
 
 // Runs the event loop for ms milliseconds.

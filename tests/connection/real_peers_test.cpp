@@ -70,6 +70,9 @@ TEST(RealServer, TlsWithTrustedCa) {
     ASSERT_TRUE(server.Start(o)) << server.Log();
     ScopedEnv ca("SSL_CERT_FILE", server.CaFile());
     for (const char* host : {"localhost", "127.0.0.1"}) {
+        // The name is checked only where the machine resolves it (a bare root has no /etc/hosts).
+        if (std::string(host) == "localhost" && !LocalhostResolves())
+            continue;
         NetClient c;
         c.SetServer(std::string(host) + ":" + std::to_string(server.TlsPort()));
         c.client.Settings().UseSSL = true;
@@ -87,11 +90,11 @@ TEST(RealServer, TlsRefusesUnknownCaAndWrongHost) {
     ASSERT_TRUE(server.Start(o));
     // Another CA, which did not sign the server's certificate.
     std::string other = MakeTempDir("quorvel-otherca");
-    ASSERT_TRUE(MakeTestCertificates(other, "DNS:localhost"));
+    ASSERT_TRUE(MakeTestCertificates(other, "DNS:localhost,IP:127.0.0.1"));
     {
         ScopedEnv ca("SSL_CERT_FILE", other + "/ca.pem");
         NetClient c;
-        c.SetServer("localhost:" + std::to_string(server.TlsPort()));
+        c.SetServer("127.0.0.1:" + std::to_string(server.TlsPort()));
         c.client.Settings().UseSSL = true;
         c.client.Settings().Reconnect = true;
         c.client.Link().Connect1Click();
@@ -121,7 +124,7 @@ TEST(RealServer, TlsRefusesUnknownCaAndWrongHost) {
     }
     // Never a fallback to plain text: the plain port refuses TLS, and nothing is sent in clear.
     NetClient c;
-    c.SetServer("localhost:" + std::to_string(impostor.Port()));
+    c.SetServer("127.0.0.1:" + std::to_string(impostor.Port()));
     c.client.Settings().UseSSL = true;
     c.client.Link().ConnectTimeoutMs = 2000;
     c.client.Link().Connect1Click();
@@ -149,7 +152,7 @@ TEST(RealServer, ThroughSocksWithAndWithoutAuthentication) {
         SocksPeer proxy;
         ASSERT_TRUE(proxy.Start("bob", "pr0xy"));
         NetClient c;
-        c.SetServer("localhost:" + std::to_string(server.Port()));
+        c.SetServer("127.0.0.1:" + std::to_string(server.Port()));
         c.client.Settings().EnableSocks = true;
         c.client.Settings().SocksHost = proxy.Address();
         c.client.Settings().EnableSocksAuth = true;
@@ -186,7 +189,7 @@ TEST(RealServer, TlsThroughSocks) {
     ASSERT_TRUE(proxy.Start());
     ScopedEnv ca("SSL_CERT_FILE", server.CaFile());
     NetClient c;
-    c.SetServer("localhost:" + std::to_string(server.TlsPort()));
+    c.SetServer("127.0.0.1:" + std::to_string(server.TlsPort()));
     c.client.Settings().UseSSL = true;
     c.client.Settings().EnableSocks = true;
     c.client.Settings().SocksHost = proxy.Address();

@@ -3,6 +3,8 @@
 #include "protocol/reader_thread.h"
 #include "support/script_server.h"
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -103,14 +105,17 @@ TEST(Registration, ThroughProxyCarriesServerHostAndResolvedAddress) {
         rec.Set(conn.Lines);
         conn.WaitClosed();
     });
+    // The name is looked up by the client; where the machine has no "localhost" (a bare root
+    // without /etc/hosts) the address stands in for it, and the rest holds the same.
+    const std::string host = LocalhostResolves() ? "localhost" : "127.0.0.1";
     NetClient c;
-    c.SetServer("localhost:6668");
+    c.SetServer(host + ":6668");
     c.client.Settings().EnableSocks = true;
     c.client.Settings().SocksHost = proxy.Address();
     c.client.Link().Connect1Click();
     ASSERT_TRUE(c.client.State().Connected);
     ASSERT_TRUE(WaitFor([&] { return rec.Get().size() == 3; }, 3000));
-    EXPECT_EQ(rec.Get()[2], "USER ann \"ann@example.org\" \"localhost\" :Ann Tester");
+    EXPECT_EQ(rec.Get()[2], "USER ann \"ann@example.org\" \"" + host + "\" :Ann Tester");
     // Greeting without authentication, then CONNECT to 127.0.0.1:6668 (resolved by the client).
     EXPECT_EQ(rec.bytes, std::string("\x05\x01\x00\x05\x01\x00\x01\x7f\x00\x00\x01\x1a\x0c", 13));
     // The bytes after the proxy's reply are the server's: they reach the window as a line.
@@ -332,4 +337,22 @@ TEST(Connect, RefusedPortIsAFailedConnect) {
     EXPECT_EQ(c.host.StatusTexts[1], " Disconnected");
     EXPECT_FALSE(c.host.BusyCursor);
     EXPECT_TRUE(c.client.Link().CountdownRunning());
+}
+
+TEST(Tls, AServerThatAcceptsAndStallsDoesNotFreezeTheWindow) {
+    // Accepts, then never answers the handshake.
+    ScriptServer server([](ScriptConnection& conn) { conn.WaitClosed(5000); });
+    NetClient c;
+    c.SetServer(server.Address());
+    c.client.Settings().UseSSL = true;
+    c.client.Link().ConnectTimeoutMs = 1500;
+    bool returned = false, timerRanDuringConnect = false;
+    QTimer::singleShot(20, [&] { timerRanDuringConnect = !returned; });
+    c.client.Link().Connect1Click();
+    returned = true;
+    Pump(50);
+    EXPECT_TRUE(timerRanDuringConnect);
+    EXPECT_FALSE(c.client.State().Connected);
+    EXPECT_EQ(c.client.Link().Connection().LastError(), "TLS handshake timed out");
+    EXPECT_TRUE(c.Shows("***DISCONNECTED***"));
 }

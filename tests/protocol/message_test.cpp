@@ -104,6 +104,9 @@ TEST_F(ProtocolTest, ActionGoesToChannelOrSender) {
 
 TEST_F(ProtocolTest, CtcpRepliesGoOutAsWrittenWithTheGuard) {
     client().ActiveWindowName = "#c";
+    // The flood bound (three replies per sender in five seconds) sees the same six seconds pass.
+    qint64 now = 0;
+    client().Dispatcher().CtcpLimiter.Now = [&] { return now; };
     Receive(":bob!b@h PRIVMSG me :\x01VERSION\x01");
     Receive(":bob!b@h PRIVMSG me :\x01VERSION\x01");
     EXPECT_EQ(t.Sent, std::vector<std::string>{"NOTICE bob :\x01VERSION Quorvel v3.97\x01"});
@@ -111,17 +114,20 @@ TEST_F(ProtocolTest, CtcpRepliesGoOutAsWrittenWithTheGuard) {
     EXPECT_EQ(shown[1], (Shown{"#c", Tag(SlotCTCP) + "* bob CTCP VERSION"}));
     // A PING in between is answered and restarts the five seconds.
     state().LastCtcpTime = QDateTime::currentDateTime().addSecs(-6);
+    now += 6000;
     Receive(":bob!b@h PRIVMSG me :\x01PING 12345\x01");
     Receive(":bob!b@h PRIVMSG me :\x01"
             "FINGER\x01");
     EXPECT_EQ(t.Sent.back(), "NOTICE bob :\x01PING 12345\x01");
     EXPECT_EQ(Last().Text, Tag(SlotCTCP) + "* bob CTCP FINGER");
     state().LastCtcpTime = QDateTime::currentDateTime().addSecs(-6);
+    now += 6000;
     Receive(":bob!b@h PRIVMSG me :\x01"
             "FINGER\x01");
     EXPECT_EQ(t.Sent.back(), "NOTICE bob :\x01"
                              "FINGER Don't finger me!\x01");
     state().LastCtcpTime = QDateTime::currentDateTime().addSecs(-6);
+    now += 6000;
     Receive(":bob!b@h PRIVMSG me :\x01TIME\x01");
     EXPECT_EQ(t.Sent.back().substr(0, 18), "NOTICE bob :\x01TIME ");
     EXPECT_EQ(t.Sent.back().back(), '\x01');
@@ -221,7 +227,19 @@ TEST_F(Dcc, OfferIsAskedAboutWithThePingForcedOn) {
     EXPECT_EQ(transfers().DccOffer,
               (std::vector<std::string>{"file.txt", "2130706433", "1", "20480", "bob"}));
     EXPECT_EQ(transfers().OpenReceiveCalls, 1);
-    EXPECT_TRUE(shown.empty());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0],
+              (Shown{"irc.test", Tag(SlotCTCP) + "* DCC offer from bob: 'file.txt' (20480 bytes)"}));
+}
+
+TEST_F(Dcc, SizesOf32BitsUnsignedAreOffered) {
+    t.host.Answers = {TAnswer::Yes, TAnswer::Yes};
+    Offer("big.iso 2130706433 1 2147483648");
+    Offer("big.iso 2130706433 1 4294967295");
+    EXPECT_EQ(transfers().OpenReceiveCalls, 2);
+    ASSERT_EQ(t.host.Questions.size(), 2u);
+    EXPECT_EQ(t.host.Questions[1].Text,
+              "bob attempts to send you the file 'big.iso' (4194303 KB). Would you accept this?");
 }
 
 TEST_F(Dcc, AddressAbove31BitsIsHandedOverAsSigned) {
@@ -258,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(Offers, BadOffer,
                                            "f 2130706433 5000",              // four
                                            "f localhost 5000 10", "f 2130706433 0 10",
                                            "f 2130706433 65536 10", "f 2130706433 x 10",
-                                           "f 2130706433 5000 2147483648", "f 2130706433 5000 big",
+                                           "f 2130706433 5000 4294967296", "f 2130706433 5000 big",
                                            "f 99999999999 5000 10", "f  2130706433 5000 10", ""));
 
 TEST_F(Dcc, DisabledDccIgnoresOffers) {

@@ -105,7 +105,10 @@ TEST(DccFormat, OfferChecks) {
         {{"a.zip", "-1062731771", "1717", "5000", "bob"}, true},
         {{"a.zip", "3232235525", "1717", "2147483647", "bob"}, true},
         {{"a.zip", "3232235525", "1717", "0", "bob"}, true},
-        {{"a.zip", "3232235525", "1717", "2147483648", "bob"}, false},
+        {{"a.zip", "3232235525", "1717", "2147483648", "bob"}, true},
+        {{"a.zip", "3232235525", "1717", "4294967295", "bob"}, true},
+        {{"a.zip", "3232235525", "1717", "4294967296", "bob"}, false},
+        {{"a.zip", "3232235525", "1717", "99999999999999999999", "bob"}, false},
         {{"a.zip", "3232235525", "1717", "-5", "bob"}, false},
         {{"a.zip", "3232235525", "1717", "5k", "bob"}, false},
         {{"a.zip", "x", "1717", "5000", "bob"}, false},
@@ -132,6 +135,8 @@ TEST(DccFormat, ReplyChecks) {
     EXPECT_TRUE(CheckReply(V{"a.zip", "1717", "3000", "bob"}));
     EXPECT_TRUE(CheckReply(V{"a.zip", "1717", "0", "bob"}));
     EXPECT_FALSE(CheckReply(V{"a.zip", "1717", "-1", "bob"}));
+    EXPECT_EQ(CheckReply(V{"a.zip", "1717", "4294967295", "bob"})->Position, 4294967295LL);
+    EXPECT_FALSE(CheckReply(V{"a.zip", "1717", "4294967296", "bob"}));
     EXPECT_FALSE(CheckReply(V{"a.zip", "99999", "3000", "bob"}));
     EXPECT_FALSE(CheckReply(V{"a.zip", "1717", "x", "bob"}));
     EXPECT_FALSE(CheckReply(V{"a.zip", "1717", "bob"}));

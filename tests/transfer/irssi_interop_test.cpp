@@ -176,7 +176,7 @@ TEST_F(IrssiDcc, IrssiResumesAfterWeInterruptedTheSend) {
     EXPECT_TRUE(WaitFor([&] { return ReadFile(got) == data; }, 10000)) << irssi->Screen().toStdString();
 }
 
-TEST_F(IrssiDcc, WeResumeWithAutoGetAfterCancellingTheReceive) {
+TEST_F(IrssiDcc, AutoGetAfterACancelledReceiveKeepsThePartAndSavesBesideIt) {
     t.client.Settings().AutoGet = true;
     QByteArray data = Pattern(48 * 1000 * 1000, 26);
     QString path = irssi->Home() + "/interrupted_get.bin";
@@ -191,13 +191,15 @@ TEST_F(IrssiDcc, WeResumeWithAutoGetAfterCancellingTheReceive) {
     const qint64 partial = QFileInfo(local).size();
     ASSERT_GE(partial, 1000000);
     ASSERT_LT(partial, data.size());
-    EXPECT_EQ(ReadFile(local), data.left(static_cast<int>(partial)));
+    const QByteArray part = ReadFile(local);
+    EXPECT_EQ(part, data.left(static_cast<int>(partial)));
     Spin(300); // irssi notices the closed connection
     bridge->Lines.clear();
+    // Unasked, the part on disk is neither resumed nor overwritten: the offer lands beside it.
     irssi->Command("/dcc send quorvel " + path);
-    ASSERT_TRUE(WaitFor([&] { return bridge->Seen("DCC ACCEPT interrupted_get.bin"); }, 15000))
-        << irssi->Screen().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return tr().ReceiveWindowExists(); }, 15000)) << irssi->Screen().toStdString();
     ASSERT_TRUE(WaitFor([&] { return !tr().ReceiveWindowExists(); }, 60000)) << irssi->Screen().toStdString();
-    EXPECT_EQ(QFileInfo(local).size(), data.size());
-    EXPECT_EQ(ReadFile(local), data);
+    EXPECT_FALSE(bridge->Seen("DCC RESUME"));
+    EXPECT_EQ(ReadFile(local), part);
+    EXPECT_EQ(ReadFile(home.filePath("interrupted_get (1).bin")), data);
 }

@@ -1,5 +1,6 @@
 // The receive window against scripted senders on loopback: AutoGet and the save dialog, resume,
 // acknowledgements, hostile names and peers.
+#include "display/output_pipeline.h"
 #include "support/dcc_peers.h"
 #include "support/test_client.h"
 #include "transfer/receive_window.h"
@@ -103,8 +104,66 @@ TEST_F(ReceiveTest, LabelsAndCompletionWithoutAutoClose) {
     EXPECT_FALSE(tr().ReceiveWindowExists());
 }
 
-TEST_F(ReceiveTest, AutoGetResumesAPartialFileAfterTheAcceptance) {
+TEST_F(ReceiveTest, AutoGetSavesBesideAnExistingFileAndNeverResumes) {
+    // A partial, a complete and a longer local copy: each stays as it is, and the offer is received
+    // under the first free name, without a resume request.
+    struct Case {
+        int localSize;
+        const char* existing2;
+        const char* savedAs;
+    } cases[] = {
+        {3000, nullptr, "a (1).zip"},
+        {5000, nullptr, "a (1).zip"},
+        {9000, "a (1).zip", "a (2).zip"},
+    };
+    for (const auto& c : cases) {
+        QDir(home.path()).removeRecursively();
+        QDir().mkpath(home.path());
+        const QByteArray local = Pattern(c.localSize, 3);
+        ASSERT_TRUE(WriteFile(Home("a.zip"), local));
+        if (c.existing2)
+            ASSERT_TRUE(WriteFile(Home(c.existing2), "keep"));
+        t.Sent.clear();
+        TPacedSender script{{1000, 4000}, data};
+        TScriptedSender sender([&](int fd) { script(fd); });
+        Offer("a.zip", sender.Port());
+        // An acceptance at 0 (the offer's bytes over the local copy) does nothing.
+        tr().DccReply = {"a.zip", std::to_string(sender.Port()), "0", "alice"};
+        tr().DccAcceptPosition = 0;
+        tr().ResumeReceive();
+        ASSERT_TRUE(WaitFor([&] { return !tr().ReceiveWindowExists(); })) << c.localSize;
+        sender.Join();
+        EXPECT_TRUE(t.Sent.empty()) << c.localSize;
+        EXPECT_EQ(ReadFile(Home("a.zip")), local) << c.localSize;
+        EXPECT_EQ(ReadFile(Home(c.savedAs)), data) << c.localSize;
+        if (c.existing2)
+            EXPECT_EQ(ReadFile(Home(c.existing2)), "keep");
+    }
+}
+
+TEST_F(ReceiveTest, FreeNamesBesideExistingFiles) {
+    const QString d = home.path();
+    ASSERT_TRUE(WriteFile(d + "/a.tar.gz", "x"));
+    ASSERT_TRUE(WriteFile(d + "/README", "x"));
+    ASSERT_TRUE(WriteFile(d + "/.hidden", "x"));
+    ASSERT_TRUE(QDir(d).mkdir("dir.d"));
+    ASSERT_EQ(::symlink("/nonexistent/target", (d + "/link.txt").toLocal8Bit().constData()), 0);
+    struct Case {
+        const char* name;
+        const char* free;
+    } cases[] = {
+        {"new.bin", "new.bin"},     {"a.tar.gz", "a.tar (1).gz"}, {"README", "README (1)"},
+        {".hidden", ".hidden (1)"}, {"dir.d", "dir (1).d"},       {"link.txt", "link (1).txt"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FreeFileName(d, c.name), d + "/" + c.free) << c.name;
+}
+
+TEST_F(ReceiveTest, ResumeAskedInTheDialogGoesOnAfterTheAcceptance) {
+    t.client.Settings().AutoGet = false;
     ASSERT_TRUE(WriteFile(Home("a.zip"), data.left(3000)));
+    t.host.SavePaths = {Home("a.zip")};
+    t.host.Answers = {TAnswer::Yes};
     TPacedSender script{{300, 1700}, data, 3000};
     TScriptedSender sender([&](int fd) { script(fd); });
     Offer("a.zip", sender.Port());
@@ -117,7 +176,7 @@ TEST_F(ReceiveTest, AutoGetResumesAPartialFileAfterTheAcceptance) {
     tr().DccReply = {"a.zip", std::to_string(sender.Port()), "3000", "alice"};
     tr().DccAcceptPosition = 3000;
     tr().ResumeReceive();
-    ASSERT_TRUE(WaitFor([&] { return !tr().ReceiveWindowExists(); }));
+    ASSERT_TRUE(WaitFor([&] { return tr().ReceiveWindow() && tr().ReceiveWindow()->CloseAllowed; }));
     sender.Join();
     ASSERT_EQ(script.acks.size(), 2u);
     EXPECT_EQ(script.acks[0], Ack(3300));
@@ -126,7 +185,10 @@ TEST_F(ReceiveTest, AutoGetResumesAPartialFileAfterTheAcceptance) {
 }
 
 TEST_F(ReceiveTest, AcceptancesThatAreRefused) {
+    t.client.Settings().AutoGet = false;
     ASSERT_TRUE(WriteFile(Home("a.zip"), data.left(3000)));
+    t.host.SavePaths = {Home("a.zip")};
+    t.host.Answers = {TAnswer::Yes};
     TScriptedSender sender([](int) {});
     Offer("a.zip", sender.Port());
     ASSERT_TRUE(tr().ReceiveWindow());
@@ -136,6 +198,8 @@ TEST_F(ReceiveTest, AcceptancesThatAreRefused) {
         int64_t position;
     } cases[] = {
         {{"a.zip", p, "3001", "alice"}, 3001},                                 // would leave a hole
+        {{"a.zip", p, "0", "alice"}, 0},                                       // would write over the file
+        {{"a.zip", p, "2999", "alice"}, 2999},                                 // not the position asked for
         {{"a.zip", p, "3000", "mallory"}, 3000},                               // not the sender of the offer
         {{"a.zip", std::to_string(sender.Port() + 1), "3000", "alice"}, 3000}, // another port
     };
@@ -150,14 +214,19 @@ TEST_F(ReceiveTest, AcceptancesThatAreRefused) {
     EXPECT_EQ(ReadFile(Home("a.zip")), data.left(3000));
 }
 
-TEST_F(ReceiveTest, AutoGetWithACompleteLocalFileClosesAtOnce) {
-    ASSERT_TRUE(WriteFile(Home("a.zip"), data));
-    TScriptedSender sender([](int) {});
-    Offer("a.zip", sender.Port());
-    EXPECT_FALSE(tr().ReceiveWindowExists());
-    EXPECT_TRUE(t.Sent.empty());
-    Spin(50);
-    EXPECT_EQ(sender.Accepted, 0);
+TEST_F(ReceiveTest, SizesUpToFourGigabytesAreTaken) {
+    // 32-bit unsigned sizes: 2^31 and 2^32 - 1 open the window; 2^32 does not.
+    for (const char* size : {"2147483648", "4294967295"}) {
+        TScriptedSender sender([](int fd) { Readable(fd, 200); });
+        tr().DccOffer = {std::string("big") + size + ".bin", kLoopbackNumber, std::to_string(sender.Port()),
+                         size, "alice"};
+        tr().OpenReceiveWindow();
+        ASSERT_TRUE(tr().ReceiveWindow()) << size;
+        EXPECT_EQ(tr().ReceiveWindow()->OfferedSize, std::stoll(size));
+        EXPECT_EQ(tr().ReceiveWindow()->SizeLabel, std::string("Size: ") + size + " bytes");
+        ASSERT_TRUE(WaitFor([&] { return sender.Accepted == 1; })) << size;
+        tr().ReceiveWindow()->Close(true);
+    }
 }
 
 TEST_F(ReceiveTest, HostileNamesStayInTheHomeDirectory) {
@@ -214,7 +283,7 @@ TEST_F(ReceiveTest, AutoGetNeverTouchesTheClientsOwnFiles) {
 TEST_F(ReceiveTest, OffersTheWindowDoesNotTake) {
     using V = std::vector<std::string>;
     const V offers[] = {
-        {"a.zip", kLoopbackNumber, "1717", "2147483648", "alice"},
+        {"a.zip", kLoopbackNumber, "1717", "4294967296", "alice"},
         {"a.zip", kLoopbackNumber, "1717", "-1", "alice"},
         {"a.zip", kLoopbackNumber, "0", "100", "alice"},
         {"a.zip", kLoopbackNumber, "65536", "100", "alice"},
@@ -337,4 +406,67 @@ TEST_F(ReceiveTest, OneWindowAtATime) {
     EXPECT_EQ(tr().ReceiveWindow(), first);
     tr().OpenSendWindow();
     EXPECT_FALSE(tr().SendWindowExists());
+}
+
+TEST_F(ReceiveTest, TheSaveDialogComesFirstAndTheWindowOpensFilledIn) {
+    t.client.Settings().AutoGet = false;
+    t.host.SavePaths = {Home("chosen.bin")};
+    size_t dialogsBeforeView = 99;
+    std::string fileLabel, sizeLabel;
+    tr().ReceiveViewFactory = [&](TReceiveWindow& w) {
+        dialogsBeforeView = t.host.SaveDialogNames.size();
+        fileLabel = w.FileLabel;
+        sizeLabel = w.SizeLabel;
+    };
+    TScriptedSender sender([](int fd) { Readable(fd, 200); });
+    Offer("a.zip", sender.Port());
+    ASSERT_TRUE(tr().ReceiveWindow());
+    EXPECT_EQ(dialogsBeforeView, 1u);
+    EXPECT_EQ(fileLabel, "File: " + ShortenText(Home("chosen.bin").toStdString(), 50));
+    EXPECT_EQ(sizeLabel, "Size: 5000 bytes");
+    // A cancelled dialog opens no window at all.
+    tr().ReceiveWindow()->Close(true);
+    dialogsBeforeView = 99;
+    Offer("a.zip", sender.Port());
+    EXPECT_FALSE(tr().ReceiveWindowExists());
+    EXPECT_EQ(dialogsBeforeView, 99u);
+}
+
+TEST_F(ReceiveTest, CompletionsAndFailuresAreOneLineInTheServerWindow) {
+    std::vector<std::pair<std::string, std::string>> lines;
+    t.client.Output().ShowLineTap = [&](const std::string& w, const std::string& text) {
+        lines.emplace_back(w, text);
+    };
+    const std::string server = t.client.ServerWindowName();
+    {
+        TPacedSender script{{5000}, data};
+        TScriptedSender sender([&](int fd) { script(fd); });
+        Offer("done.bin", sender.Port());
+        ASSERT_TRUE(WaitFor([&] { return !tr().ReceiveWindowExists(); }));
+        sender.Join();
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].first, server);
+    EXPECT_EQ(lines[0].second,
+              "DCC receive of '" + Home("done.bin").toStdString() + "' from alice complete (5000 bytes)");
+    lines.clear();
+    Offer("none.bin", FreePort());
+    ASSERT_TRUE(tr().ReceiveWindow());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], std::make_pair(server, "DCC receive of '" + Home("none.bin").toStdString() +
+                                                   "' from alice failed: the sender cannot be reached"));
+    tr().ReceiveWindow()->Close(true);
+    lines.clear();
+    {
+        TScriptedSender sender([&](int fd) { WriteAllTo(fd, std::string(data.constData(), 1000)); });
+        Offer("part.bin", sender.Port());
+        ASSERT_TRUE(tr().ReceiveWindow());
+        ASSERT_TRUE(WaitFor([&] { return !tr().ReceiveWindow()->Receiving(); }));
+        sender.Join();
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].second, "DCC receive of '" + Home("part.bin").toStdString() +
+                                   "' from alice failed: the sender closed the connection after 1000 bytes");
+    tr().ReceiveWindow()->Close(true);
+    EXPECT_EQ(lines.size(), 1u); // cancelling is no failure
 }

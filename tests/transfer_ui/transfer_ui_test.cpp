@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -170,4 +171,53 @@ TEST_F(TransferUiTest, ReceiveWindowShowsTheTransferAndHidesWhileRunning) {
     EXPECT_EQ(form->findChild<TReceiveFileDialog*>(), nullptr);
     release = true;
     EXPECT_EQ(ReadFile(home.filePath("film.bin")), data.left(1000));
+}
+
+TEST_F(TransferUiTest, ClosingTheClientEndsTransferWindowsThatWait) {
+    // A receive whose connect failed: the window stays (nothing received) and ignores [X].
+    form->Client().Settings().AutoGet = true;
+    form->Client().Transfers().ConnectTimeoutMs = 2000;
+    tr().DccOffer = {"none.bin", "2130706433", std::to_string(FreePort()), "4000", "alice"};
+    tr().OpenReceiveWindow();
+    auto* f = form->findChild<TReceiveFileDialog*>();
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(tr().ReceiveWindow());
+    EXPECT_FALSE(tr().ReceiveWindow()->Receiving());
+    f->close();
+    EXPECT_TRUE(f->isVisible());
+
+    form->CloseWithoutQuestion();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(tr().ReceiveWindowExists());
+    EXPECT_FALSE(f->isVisible());
+    // What is left of the window no longer refuses to close (quitting asks every window).
+    QCloseEvent event;
+    QApplication::sendEvent(f, &event);
+    EXPECT_TRUE(event.isAccepted());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form->findChild<TReceiveFileDialog*>(), nullptr);
+}
+
+TEST_F(TransferUiTest, ClosingTheClientEndsASendWaitingForThePeer) {
+    SendAction()->trigger();
+    auto* f = form->findChild<TSendFileDialog*>();
+    ASSERT_TRUE(f);
+    QString path = home.filePath("doc.txt");
+    ASSERT_TRUE(WriteFile(path, Pattern(1000)));
+    tr().SendWindow()->ChooseFile(path);
+    f->NickEdit()->setText("bob");
+    const int port = FreePort();
+    f->PortEdit()->setText(QString::number(port));
+    f->SendButton()->click();
+    ASSERT_EQ(sent.size(), 2u);
+    f->close(); // nothing sent yet: stays
+    EXPECT_TRUE(f->isVisible());
+
+    form->CloseWithoutQuestion();
+    EXPECT_FALSE(tr().SendWindowExists());
+    EXPECT_FALSE(f->isVisible());
+    // The listening socket is gone with the window.
+    EXPECT_LT(ConnectLoopback(port), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form->findChild<TSendFileDialog*>(), nullptr);
 }

@@ -89,7 +89,9 @@ void TReceiveFileDialog::reject() {
 }
 
 void TReceiveFileDialog::closeEvent(QCloseEvent* event) {
+    // A window whose transfer has ended closes; else the model decides (hide, or stay).
+    if (!m_model)
+        return event->accept();
     event->ignore();
-    if (m_model)
-        m_model->Close(false);
+    m_model->Close(false);
 }

@@ -148,7 +148,9 @@ void TSendFileDialog::reject() {
 }
 
 void TSendFileDialog::closeEvent(QCloseEvent* event) {
+    // A window whose transfer has ended closes; else the model decides (hide, or stay).
+    if (!m_model)
+        return event->accept();
     event->ignore();
-    if (m_model)
-        m_model->Close(false);
+    m_model->Close(false);
 }
