@@ -34,7 +34,9 @@ TClient::TClient(IHost& host)
       m_windowManager(std::make_unique<TWindowManager>(*m_displayWiring, m_settings, m_windows, m_language)),
       m_popups(std::make_unique<TPopupManager>(m_settings)),
       m_windowModes(std::make_unique<TWindowModes>(m_notifyWiring, m_settings)),
-      m_configWiring(std::make_unique<TConfigWiring>(*this)) {}
+      m_configWiring(std::make_unique<TConfigWiring>(*this)) {
+    m_windows.FollowCaseMapping(&m_state.CaseMapping);
+}
 
 TClient::~TClient() = default;
 

@@ -1,5 +1,6 @@
 #include "display/chat_windows.h"
 
+#include "text/casemap.h"
 #include "text/text_util.h"
 
 #include <algorithm>
@@ -19,10 +20,37 @@ TUserModes ModesOf(const std::string& text) {
     return m;
 }
 
+const std::string& DefaultMapping() {
+    static const std::string m = "rfc1459";
+    return m;
+}
+
+bool ByKey(const TUserItem& a, const TUserItem& b) {
+    return a.Key < b.Key;
+}
+
 } // namespace
 
+const std::string& TUserList::CaseMapping() const {
+    return m_mapping ? *m_mapping : DefaultMapping();
+}
+
+std::string TUserList::KeyOf(std::string_view text) const {
+    return CaseMapFold(text, CaseMapping());
+}
+
+void TUserList::Rekey() {
+    if (m_keyedWith == CaseMapping())
+        return;
+    m_keyedWith = CaseMapping();
+    for (auto& item : m_items)
+        item.Key = KeyOf(item.Text);
+    std::stable_sort(m_items.begin(), m_items.end(), ByKey);
+}
+
 int TUserList::Add(const std::string& text) {
-    auto upper = UpperCase(text);
+    Rekey();
+    auto upper = KeyOf(text);
     auto it = std::upper_bound(m_items.begin(), m_items.end(), upper,
                                [](const std::string& u, const TUserItem& item) { return u < item.Key; });
     it = m_items.insert(it, TUserItem{text, ModesOf(text), upper});
@@ -46,15 +74,20 @@ void TUserList::Clear() {
 }
 
 void TUserList::SetItems(std::vector<TUserItem> items) {
-    std::stable_sort(items.begin(), items.end(),
-                     [](const TUserItem& a, const TUserItem& b) { return a.Key < b.Key; });
+    m_keyedWith = CaseMapping();
+    for (auto& item : items)
+        item.Key = KeyOf(item.Text);
+    std::stable_sort(items.begin(), items.end(), ByKey);
     m_items = std::move(items);
     if (Changed)
         Changed();
 }
 
 void TUserList::AddItems(std::vector<TUserItem> items) {
-    auto byKey = [](const TUserItem& a, const TUserItem& b) { return a.Key < b.Key; };
+    Rekey();
+    for (auto& item : items)
+        item.Key = KeyOf(item.Text);
+    auto byKey = ByKey;
     std::stable_sort(items.begin(), items.end(), byKey);
     size_t old = m_items.size();
     m_items.insert(m_items.end(), std::make_move_iterator(items.begin()),
@@ -66,8 +99,15 @@ void TUserList::AddItems(std::vector<TUserItem> items) {
 }
 
 int TUserList::IndexOf(const std::string& text) const {
-    // The list is sorted by upper-cased text, so a binary search finds the first candidate.
-    auto upper = UpperCase(text);
+    // Keys made under another mapping than today's: compare names one by one until the next change.
+    if (m_keyedWith != CaseMapping()) {
+        for (size_t i = 0; i < m_items.size(); ++i)
+            if (SameName(m_items[i].Text, text, CaseMapping()))
+                return static_cast<int>(i);
+        return -1;
+    }
+    // The list is sorted by its keys, so a binary search finds the first candidate.
+    auto upper = KeyOf(text);
     auto it = std::lower_bound(m_items.begin(), m_items.end(), upper,
                                [](const TUserItem& item, const std::string& u) { return item.Key < u; });
     if (it != m_items.end() && it->Key == upper)
@@ -95,6 +135,7 @@ int TChatWindows::Create(const std::string& name) {
     if (IsChannelName(w->WindowName) && index > 0) {
         w->UserList = std::make_unique<TUserList>();
         TUserList* list = w->UserList.get();
+        list->FollowCaseMapping(m_mapping);
         list->Changed = [this, list] {
             for (int i = 0; i < Count(); ++i)
                 if (At(i).UserList.get() == list) {
@@ -111,20 +152,31 @@ int TChatWindows::Create(const std::string& name) {
 }
 
 int TChatWindows::Find(const std::string& name, int first) const {
-    // Runs for every shown line: compare in place, without upper-casing each caption into a copy.
-    auto upper = UpperCase(name);
-    for (int i = std::max(first, 0); i < Count(); ++i) {
-        const std::string& caption = At(i).WindowName;
-        if (caption.size() != upper.size())
-            continue;
-        size_t k = 0;
-        while (k < upper.size() &&
-               UpperChar(static_cast<unsigned char>(caption[k])) == static_cast<unsigned char>(upper[k]))
-            ++k;
-        if (k == upper.size())
-            return i;
+    // Runs for every shown line: compare in place, without folding each caption into a copy.
+    const std::string& mapping = CaseMapping();
+    // Create keeps no 0xFF first byte; a name given with one still finds its window.
+    std::string lead;
+    std::string_view wanted = name;
+    if (!name.empty() && static_cast<unsigned char>(name[0]) == 0xFF) {
+        lead = name;
+        lead[0] = static_cast<char>(0xDF);
+        wanted = lead;
     }
+    for (int i = std::max(first, 0); i < Count(); ++i)
+        if (SameName(At(i).WindowName, wanted, mapping))
+            return i;
     return -1;
+}
+
+void TChatWindows::FollowCaseMapping(const std::string* mapping) {
+    m_mapping = mapping;
+    for (auto& w : m_windows)
+        if (w->UserList)
+            w->UserList->FollowCaseMapping(mapping);
+}
+
+const std::string& TChatWindows::CaseMapping() const {
+    return m_mapping ? *m_mapping : DefaultMapping();
 }
 
 void TChatWindows::Destroy(int index) {

@@ -150,7 +150,7 @@ bool UserEntryMatches(const std::string& item, const std::string& nick) {
 
 int FindUserEntry(const TUserList& list, const std::string& nick) {
     // Upper-cased keys are kept with the items, so one pass compares lengths first and bytes rarely.
-    std::string upper = UpperCase(nick);
+    std::string upper = list.KeyOf(nick);
     const auto& items = list.Items();
     for (size_t i = 0; i < items.size(); ++i)
         if (UserKeyMatches(items[i].Key, upper))

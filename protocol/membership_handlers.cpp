@@ -230,7 +230,7 @@ void HandleMode(TDispatchContext& c) {
                 if (arg.empty())
                     continue;
                 const char markChar = mark == 0 ? '+' : mark == 1 ? '%' : '@';
-                const std::string upperArg = UpperCase(arg);
+                const std::string upperArg = list->KeyOf(arg);
                 for (int i = 0; i < list->Count(); ++i)
                     if (UserKeyMatches(list->Item(i).Key, upperArg))
                         list->Item(i).Modes[static_cast<size_t>(mark)] = sign == '+' ? markChar : 0;

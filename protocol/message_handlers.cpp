@@ -2,6 +2,7 @@
 // recognition of DCC offers and resume handshakes.
 #include "protocol/dispatcher.h"
 #include "protocol/handlers.h"
+#include "text/casemap.h"
 #include "text/text_util.h"
 
 namespace {
@@ -27,7 +28,8 @@ TMessageParts SplitMessage(TDispatchContext& c) {
 
 bool Ignored(const TProtocolEnv& env, const TMessageParts& p) {
     for (const auto& mask : env.Settings().IgnoreMasks)
-        if (SameText(mask, p.Nick) && !SameText(mask, p.Own)) {
+        if (SameName(mask, p.Nick, env.State().CaseMapping) &&
+            !SameName(mask, p.Own, env.State().CaseMapping)) {
             env.Needs().RaiseSoundEvent(SndIgnored);
             return true;
         }

@@ -4,6 +4,7 @@
 #include "protocol/dispatcher.h"
 #include "protocol/handlers.h"
 #include "text/text_util.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ void NamesReply(TDispatchContext& c, std::string line) {
 
 void NickInUse(const TProtocolEnv& env) {
     std::string own = env.Settings().Nickname;
-    std::string fresh = ("[" + own + "]").substr(0, kMaxNickLength);
+    std::string fresh = Utf8Left("[" + own + "]", kMaxNickLength);
     // Once the bracketing no longer changes the name, asking again would loop with the server.
     if (fresh == own)
         return;

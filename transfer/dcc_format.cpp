@@ -3,7 +3,9 @@
 #include "display/log_files.h"
 
 #include "text/text_util.h"
+#include "text/utf8.h"
 
+#include <algorithm>
 #include <cmath>
 
 std::string AddressToNumber(const std::string& dotted) {
@@ -37,13 +39,10 @@ std::string NumberToAddress(int64_t number) {
 }
 
 std::string ShortenText(const std::string& text, int n) {
-    if (static_cast<int>(text.size()) <= n)
-        return text;
-    int head = n / 2 - 3;
-    int tail = n / 2;
-    if (head < 0)
-        head = 0;
-    return text.substr(0, head) + "...." + text.substr(text.size() - tail);
+    if (n < 0 || Utf8Length(text) <= static_cast<size_t>(n))
+        return n < 0 ? std::string("....") : text;
+    const int head = std::max(0, n / 2 - 3);
+    return Utf8Left(text, static_cast<size_t>(head)) + "...." + Utf8Right(text, static_cast<size_t>(n / 2));
 }
 
 // Offered names follow the same file-name rule as log names.

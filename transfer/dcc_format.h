@@ -10,7 +10,8 @@
 std::string AddressToNumber(const std::string& dotted);
 // 3232235525 -> "192.168.0.5"; only the low 32 bits count, so -1062731771 gives the same.
 std::string NumberToAddress(int64_t number);
-// The text itself when it fits in n characters, else its head, "....", and its tail.
+// The text itself when it fits in n characters (not bytes), else its head (n / 2 - 3 characters),
+// "....", and its tail (n / 2 characters).
 std::string ShortenText(const std::string& text, int n);
 
 // Digits, bytes 0x41..0xFC and ! # $ % & ( ) - . stay, anything else becomes '_'.
