@@ -20,6 +20,16 @@ TUserModes ModesOf(const std::string& text) {
     return m;
 }
 
+// A name beginning with the small letter ya shows it as the capital: "я" in UTF-8, and 0xFF, its
+// byte in Windows-1251, for text that is not UTF-8. Empty when the name keeps its first letter.
+std::string CapitalYaLead(std::string_view name) {
+    if (!name.empty() && static_cast<unsigned char>(name[0]) == 0xFF)
+        return "\xDF" + std::string(name.substr(1));
+    if (name.size() >= 2 && name.compare(0, 2, "\xD1\x8F") == 0)
+        return "\xD0\xAF" + std::string(name.substr(2));
+    return {};
+}
+
 const std::string& DefaultMapping() {
     static const std::string m = "rfc1459";
     return m;
@@ -125,9 +135,8 @@ int TChatWindows::Create(const std::string& name) {
     if (name.empty())
         return -1;
     auto w = std::make_unique<TChatWindow>();
-    w->WindowName = name;
-    if (static_cast<unsigned char>(w->WindowName[0]) == 0xFF)
-        w->WindowName[0] = static_cast<char>(0xDF);
+    const std::string capital = CapitalYaLead(name);
+    w->WindowName = capital.empty() ? name : capital;
     w->TabImage = m_windows.empty() ? 1 : 2;
     w->OutputView = m_factory();
     w->OutputView->Clear();
@@ -154,14 +163,10 @@ int TChatWindows::Create(const std::string& name) {
 int TChatWindows::Find(const std::string& name, int first) const {
     // Runs for every shown line: compare in place, without folding each caption into a copy.
     const std::string& mapping = CaseMapping();
-    // Create keeps no 0xFF first byte; a name given with one still finds its window.
-    std::string lead;
-    std::string_view wanted = name;
-    if (!name.empty() && static_cast<unsigned char>(name[0]) == 0xFF) {
-        lead = name;
-        lead[0] = static_cast<char>(0xDF);
-        wanted = lead;
-    }
+    // Create gives no window a small ya as first letter; a name given with one still finds its
+    // window, whatever the case mapping says of Cyrillic.
+    const std::string capital = CapitalYaLead(name);
+    const std::string_view wanted = capital.empty() ? std::string_view(name) : std::string_view(capital);
     for (int i = std::max(first, 0); i < Count(); ++i)
         if (SameName(At(i).WindowName, wanted, mapping))
             return i;

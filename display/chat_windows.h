@@ -77,7 +77,8 @@ public:
     int ActiveIndex() const { return m_active; }
     TChatWindow& Active() { return At(m_active); }
 
-    // Appends a tab (0xFF as first byte becomes 0xDF); returns its index or -1 for an empty name.
+    // Appends a tab (a first letter "я" becomes "Я", and a first byte 0xFF, Windows-1251's ya, 0xDF);
+    // returns its index or -1 for an empty name.
     // The new tab is not activated.
     int Create(const std::string& name);
     // Lookup from `first` on, without regard to case as the server's CASEMAPPING compares names;

@@ -49,6 +49,10 @@ TEST(ChatWindows, CreateRules) {
     int i = w.Create(std::string("\xFF\xE0", 2));
     EXPECT_EQ(w.At(i).WindowName, std::string("\xDF\xE0", 2));
     EXPECT_EQ(w.Find(std::string("\xFF\xE0", 2)), i); // lookups ignore case
+    const int ya = w.Create("яа");
+    EXPECT_EQ(w.At(ya).WindowName, "Яа");
+    EXPECT_EQ(w.Find("яа"), ya); // also under rfc1459, which leaves Cyrillic case alone
+    EXPECT_EQ(w.Find("аЯ"), -1);
     int c = w.Create("&local");
     EXPECT_NE(w.At(c).UserList, nullptr);
     EXPECT_EQ(w.At(i).UserList, nullptr);
