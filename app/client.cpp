@@ -40,7 +40,9 @@ TClient::TClient(IHost& host)
       m_plugins(std::make_unique<TPlugins>(*m_pluginsWiring, m_settings, m_state, m_windows, m_language)),
       m_windowManager(std::make_unique<TWindowManager>(*m_displayWiring, m_settings, m_windows, m_language)),
       m_popups(std::make_unique<TPopupManager>(m_settings)),
-      m_windowModes(std::make_unique<TWindowModes>(*m_notifyWiring, m_settings)) {}
+      m_windowModes(std::make_unique<TWindowModes>(*m_notifyWiring, m_settings)) {
+    m_windows.FollowCaseMapping(&m_state.CaseMapping);
+}
 
 TClient::~TClient() = default;
 

@@ -1,6 +1,7 @@
 #include "config/language_menu.h"
 
 #include "text/text_util.h"
+#include "text/utf8.h"
 
 std::string LanguageCaption(const std::string& fileName) {
     std::string base = fileName;
@@ -9,7 +10,8 @@ std::string LanguageCaption(const std::string& fileName) {
         base.erase(dot);
     if (base.empty())
         return base;
-    return UpperCase(base.substr(0, 1)) + LowerCase(base.substr(1));
+    const std::string first = Utf8Left(base, 1);
+    return UpperCase(first) + LowerCase(base.substr(first.size()));
 }
 
 int ChooseStartupLanguage(const std::vector<std::string>& captions, const std::string& language,

@@ -2,6 +2,7 @@
 
 #include "config/settings.h"
 #include "text/text_util.h"
+#include "text/utf8.h"
 
 std::string ServerListEntry(const std::string& edit) {
     return NormalizeServerAddress(TrimLeft(edit));
@@ -50,8 +51,17 @@ int EditNumber(const std::string& edit, int fallback, bool zeroFallsBack) {
     return v;
 }
 
+size_t EditTextLength(const std::string& text) {
+    return Utf8Length(text);
+}
+
+bool EditLimitAccepts(const std::string& text, int limit, size_t lastLength) {
+    const size_t length = EditTextLength(text);
+    return limit <= 0 || length <= static_cast<size_t>(limit) || length < lastLength;
+}
+
 std::string ShortSoundPath(const std::string& path) {
-    if (path.size() <= 60)
+    if (Utf8Length(path) <= 60)
         return path;
-    return path.substr(0, 27) + "...." + path.substr(path.size() - 30);
+    return Utf8Left(path, 27) + "...." + Utf8Right(path, 30);
 }

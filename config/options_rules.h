@@ -1,5 +1,6 @@
 #pragma once
 // Rules of the options dialog that need no widget: list entries, number edits, captions, paths.
+#include <cstddef>
 #include <string>
 
 // The entry a typed server address adds ("" adds nothing): left-trimmed, then normalised.
@@ -19,6 +20,13 @@ std::string CaptionNumberEdit(const std::string& edit);
 std::string FillCaption(const std::string& pattern, const std::string& value);
 // The edit as a number; `fallback` when it is not one (or is 0 when `zeroFallsBack`).
 int EditNumber(const std::string& edit, int fallback, bool zeroFallsBack);
+
+// The length an edit limit counts (list entries 200, the other edits their row's limit): characters,
+// not bytes, so "Grüße" is 5 and an emoji is 1.
+size_t EditTextLength(const std::string& text);
+// Typing may make `text` the edit's text when it is within `limit` characters or shorter than the
+// text before (`lastLength` characters): a longer value set by the program can still be shortened.
+bool EditLimitAccepts(const std::string& text, int limit, size_t lastLength);
 
 // A sound file as the file button shows it: longer than 60 characters gives the first 27,
 // "...." and the last 30.

@@ -1,5 +1,6 @@
 #include "display/chat_windows.h"
 
+#include "text/casemap.h"
 #include "text/text_util.h"
 
 #include <algorithm>
@@ -19,7 +20,43 @@ TUserModes ModesOf(const std::string& text) {
     return m;
 }
 
+// A name beginning with the small letter ya shows it as the capital: "я" in UTF-8, and 0xFF, its
+// byte in Windows-1251, for text that is not UTF-8. Empty when the name keeps its first letter.
+std::string CapitalYaLead(std::string_view name) {
+    if (!name.empty() && static_cast<unsigned char>(name[0]) == 0xFF)
+        return "\xDF" + std::string(name.substr(1));
+    if (name.size() >= 2 && name.compare(0, 2, "\xD1\x8F") == 0)
+        return "\xD0\xAF" + std::string(name.substr(2));
+    return {};
+}
+
+const std::string& DefaultMapping() {
+    static const std::string m = "rfc1459";
+    return m;
+}
+
 } // namespace
+
+const std::string& TUserList::CaseMapping() const {
+    return m_mapping ? *m_mapping : DefaultMapping();
+}
+
+std::string TUserList::KeyOf(std::string_view text) const {
+    return CaseMapFold(text, CaseMapping());
+}
+
+void TUserList::Rekey() {
+    if (m_keyedWith == CaseMapping())
+        return;
+    m_keyedWith = CaseMapping();
+    for (auto& item : m_items)
+        item->Key = KeyOf(item->Text);
+    std::stable_sort(m_items.begin(), m_items.end(),
+                     [](const std::unique_ptr<TUserItem>& a, const std::unique_ptr<TUserItem>& b) {
+                         return a->Key < b->Key;
+                     });
+    Rebuild();
+}
 
 namespace {
 bool KeyLess(const std::unique_ptr<TUserItem>& a, const std::unique_ptr<TUserItem>& b) {
@@ -62,7 +99,8 @@ int TUserList::Add(const std::string& text) {
 }
 
 int TUserList::Add(TUserItem item) {
-    item.Key = UpperCase(item.Text);
+    Rekey();
+    item.Key = KeyOf(item.Text);
     auto owned = std::make_unique<TUserItem>(std::move(item));
     auto it = std::upper_bound(m_items.begin(), m_items.end(), owned, KeyLess);
     IndexItem(owned.get());
@@ -89,10 +127,13 @@ void TUserList::Clear() {
 }
 
 void TUserList::SetItems(std::vector<TUserItem> items) {
+    m_keyedWith = CaseMapping();
     std::vector<std::unique_ptr<TUserItem>> owned;
     owned.reserve(items.size());
-    for (auto& item : items)
+    for (auto& item : items) {
+        item.Key = KeyOf(item.Text);
         owned.push_back(std::make_unique<TUserItem>(std::move(item)));
+    }
     std::stable_sort(owned.begin(), owned.end(), KeyLess);
     m_items = std::move(owned);
     Rebuild();
@@ -101,10 +142,13 @@ void TUserList::SetItems(std::vector<TUserItem> items) {
 }
 
 void TUserList::AddItems(std::vector<TUserItem> items) {
+    Rekey();
     std::vector<std::unique_ptr<TUserItem>> owned;
     owned.reserve(items.size());
-    for (auto& item : items)
+    for (auto& item : items) {
+        item.Key = KeyOf(item.Text);
         owned.push_back(std::make_unique<TUserItem>(std::move(item)));
+    }
     std::stable_sort(owned.begin(), owned.end(), KeyLess);
     size_t old = m_items.size();
     for (auto& item : owned)
@@ -124,7 +168,7 @@ int TUserList::SetText(int index, const std::string& text) {
     TUserItem* item = from->get();
     UnindexItem(item);
     item->Text = text;
-    item->Key = UpperCase(text);
+    item->Key = KeyOf(text);
     IndexItem(item);
     // Only the items between the old and the new place shift, by one.
     auto greater = [](const std::string& key, const std::unique_ptr<TUserItem>& a) { return key < a->Key; };
@@ -145,8 +189,15 @@ int TUserList::SetText(int index, const std::string& text) {
 }
 
 int TUserList::IndexOf(const std::string& text) const {
-    // The first of the items with this key in list order.
-    auto upper = UpperCase(text);
+    // The first of the items with this key in list order; keys made under another mapping than
+    // today's are compared name by name until the next change makes them again.
+    if (m_keyedWith != CaseMapping()) {
+        for (size_t i = 0; i < m_items.size(); ++i)
+            if (SameName(m_items[i]->Text, text, CaseMapping()))
+                return static_cast<int>(i);
+        return -1;
+    }
+    auto upper = KeyOf(text);
     auto it = std::lower_bound(
         m_items.begin(), m_items.end(), upper,
         [](const std::unique_ptr<TUserItem>& item, const std::string& u) { return item->Key < u; });
@@ -169,7 +220,17 @@ int TUserList::IndexOfItem(const TUserItem* item) const {
 
 std::vector<const TUserItem*> TUserList::Candidates(const std::string& nick) const {
     std::vector<const TUserItem*> found;
-    auto [first, last] = m_index.equal_range(UpperCase(nick));
+    if (m_keyedWith != CaseMapping()) {
+        // Keys made under an older mapping: the same rule, name by name, until the next change.
+        const std::string key = KeyOf(nick);
+        for (const auto& item : m_items) {
+            const std::string own = KeyOf(item->Text);
+            if (own == key || (!own.empty() && own.compare(1, std::string::npos, key) == 0))
+                found.push_back(item.get());
+        }
+        return found;
+    }
+    auto [first, last] = m_index.equal_range(KeyOf(nick));
     for (auto it = first; it != last; ++it)
         if (std::find(found.begin(), found.end(), it->second) == found.end())
             found.push_back(it->second);
@@ -207,9 +268,8 @@ int TChatWindows::Create(const std::string& name) {
     if (name.empty())
         return -1;
     auto w = std::make_unique<TChatWindow>();
-    w->WindowName = name;
-    if (static_cast<unsigned char>(w->WindowName[0]) == 0xFF)
-        w->WindowName[0] = static_cast<char>(0xDF);
+    const std::string capital = CapitalYaLead(name);
+    w->WindowName = capital.empty() ? name : capital;
     w->TabImage = m_windows.empty() ? 1 : 2;
     w->OutputView = m_factory();
     w->OutputView->Clear();
@@ -217,6 +277,7 @@ int TChatWindows::Create(const std::string& name) {
     if (IsChannel(w->WindowName) && index > 0) {
         w->UserList = std::make_unique<TUserList>();
         TUserList* list = w->UserList.get();
+        list->FollowCaseMapping(m_mapping);
         list->Changed = [this, list] {
             for (int i = 0; i < Count(); ++i)
                 if (At(i).UserList.get() == list) {
@@ -233,20 +294,27 @@ int TChatWindows::Create(const std::string& name) {
 }
 
 int TChatWindows::Find(const std::string& name, int first) const {
-    // Runs for every shown line: compare in place, without upper-casing each caption into a copy.
-    auto upper = UpperCase(name);
-    for (int i = std::max(first, 0); i < Count(); ++i) {
-        const std::string& caption = At(i).WindowName;
-        if (caption.size() != upper.size())
-            continue;
-        size_t k = 0;
-        while (k < upper.size() &&
-               UpperChar(static_cast<unsigned char>(caption[k])) == static_cast<unsigned char>(upper[k]))
-            ++k;
-        if (k == upper.size())
+    // Runs for every shown line: compare in place, without folding each caption into a copy.
+    const std::string& mapping = CaseMapping();
+    // Create gives no window a small ya as first letter; a name given with one still finds its
+    // window, whatever the case mapping says of Cyrillic.
+    const std::string capital = CapitalYaLead(name);
+    const std::string_view wanted = capital.empty() ? std::string_view(name) : std::string_view(capital);
+    for (int i = std::max(first, 0); i < Count(); ++i)
+        if (SameName(At(i).WindowName, wanted, mapping))
             return i;
-    }
     return -1;
+}
+
+void TChatWindows::FollowCaseMapping(const std::string* mapping) {
+    m_mapping = mapping;
+    for (auto& w : m_windows)
+        if (w->UserList)
+            w->UserList->FollowCaseMapping(mapping);
+}
+
+const std::string& TChatWindows::CaseMapping() const {
+    return m_mapping ? *m_mapping : DefaultMapping();
 }
 
 void TChatWindows::Destroy(int index) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -17,7 +18,7 @@ using TUserModes = std::array<char, 3>;
 struct TUserItem {
     std::string Text; // nickname with its highest status mark, if any
     TUserModes Modes{0, 0, 0};
-    std::string Key; // UpperCase(Text), the sort key
+    std::string Key; // CaseMapFold(Text) under the server's case mapping, the sort key
     // Status marks beyond the three of Modes, as the server's PREFIX names them ("~", "&", ...).
     std::string Marks;
     // What the server told of the member, when it did (userhost-in-names, chghost, account-notify,
@@ -33,6 +34,12 @@ struct TUserItem {
 // character finds a member without walking the list.
 class TUserList {
 public:
+    // The mapping name the keys follow, read at each change; nullptr (the default) is "rfc1459".
+    // Keys made under an older value are made again at the next change.
+    void FollowCaseMapping(const std::string* mapping) { m_mapping = mapping; }
+    const std::string& CaseMapping() const;
+    // The key an item with this text has: compare it with an item's Key to find a nickname.
+    std::string KeyOf(std::string_view text) const;
     // Iterates the items in list order as TUserItem references.
     class TItems {
     public:
@@ -69,10 +76,10 @@ public:
     int Add(TUserItem item);
     void Delete(int index);
     void Clear();
-    // Replaces all items at once (Key must be UpperCase(Text)); sorts them, equal keys keeping their
+    // Replaces all items at once (their keys are made here); sorts them, equal keys keeping their
     // order, and reports one change. Bulk updates of big lists use it instead of Add per item.
     void SetItems(std::vector<TUserItem> items);
-    // Adds many items (Key = UpperCase(Text)) as Add would one by one, in one merge and one change.
+    // Adds many items (their keys are made here) as Add would one by one, in one merge and one change.
     void AddItems(std::vector<TUserItem> items);
     // Gives an item a new text (its marks and details stay) and moves it to its sorted place;
     // returns its new index.
@@ -98,11 +105,15 @@ private:
     void IndexItem(TUserItem* item);
     void UnindexItem(TUserItem* item);
     void Rebuild();
+    // Makes every key again (sorts, indexes) when the mapping changed since they were made.
+    void Rekey();
     std::vector<const TUserItem*> Candidates(const std::string& nick) const;
 
     std::vector<std::unique_ptr<TUserItem>> m_items;
     // Each item under its Key and under its Key without the first character.
     std::unordered_multimap<std::string, TUserItem*> m_index;
+    const std::string* m_mapping = nullptr;
+    std::string m_keyedWith = "rfc1459";
 };
 
 struct TChatWindow {
@@ -128,11 +139,17 @@ public:
     int ActiveIndex() const { return m_active; }
     TChatWindow& Active() { return At(m_active); }
 
-    // Appends a tab (0xFF as first byte becomes 0xDF); returns its index or -1 for an empty name.
+    // Appends a tab (a first letter "я" becomes "Я", and a first byte 0xFF, Windows-1251's ya, 0xDF);
+    // returns its index or -1 for an empty name.
     // The new tab is not activated.
     int Create(const std::string& name);
-    // Case-insensitive lookup from `first` on; -1 when not found.
+    // Lookup from `first` on, without regard to case as the server's CASEMAPPING compares names;
+    // -1 when not found.
     int Find(const std::string& name, int first = 0) const;
+    // The case mapping window names and user lists follow: the connection state's, once its owner
+    // points here (until then "rfc1459"). The string must outlive the windows.
+    void FollowCaseMapping(const std::string* mapping);
+    const std::string& CaseMapping() const;
     // Frees the tab; the tab that followed becomes active when the active one is removed.
     void Destroy(int index);
     void Move(int from, int to);
@@ -167,6 +184,7 @@ signals:
 
 private:
     ViewFactory m_factory;
+    const std::string* m_mapping = nullptr;
     WindowSetup m_setup;
     std::vector<std::unique_ptr<TChatWindow>> m_windows;
     int m_active = 0;

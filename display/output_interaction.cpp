@@ -1,7 +1,11 @@
 #include "display/output_interaction.h"
 
 #include "display/chat_windows.h"
+#include "text/casemap.h"
 #include "text/text_util.h"
+#include "text/utf8.h"
+
+#include <QChar>
 
 namespace {
 
@@ -22,9 +26,13 @@ bool IsBracketed(const std::string& word) {
 }
 
 std::string WordAt(const std::string& line, int pos) {
-    if (pos < 0 || pos >= static_cast<int>(line.size()) || IsBlank(line[static_cast<size_t>(pos)]))
+    if (pos < 0)
         return {};
-    size_t b = static_cast<size_t>(pos), e = b;
+    // The view's position counts UTF-16 units; the word is found on whole characters of the line.
+    const size_t at = Utf8OffsetOfUtf16(line, static_cast<size_t>(pos));
+    if (at >= line.size() || IsBlank(line[at]))
+        return {};
+    size_t b = at, e = b;
     while (b > 0 && !IsBlank(line[b - 1]))
         --b;
     while (e < line.size() && !IsBlank(line[e]))
@@ -64,13 +72,15 @@ bool IsOpenableURL(const std::string& url) {
 bool IsKnownNick(const TChatWindows& windows, const std::string& word) {
     if (word.empty())
         return false;
-    std::string up = UpperCase(word);
+    // Nicknames compare as the server compares them.
+    const std::string& mapping = windows.CaseMapping();
+    std::string up = CaseMapFold(word, mapping);
     for (int i = 0; i < windows.Count(); ++i) {
         const TUserList* list = windows.At(i).UserList.get();
         if (!list)
             continue;
         for (const TUserItem& item : list->Items()) {
-            std::string key = UpperCase(item.Text);
+            std::string key = CaseMapFold(item.Text, mapping);
             if (StartsWith(key, up) || (key.size() > 1 && key.compare(1, up.size(), up) == 0))
                 return true;
         }
@@ -159,10 +169,22 @@ TClickResult DecideClick(const TClickInput& in) {
 
 namespace {
 
-// Letters of Windows-1251 (0xC0..0xFF, Yo and yo) count as word characters, like ASCII ones.
-bool IsWordChar(unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
-           c >= 0xC0 || c == 0xA8 || c == 0xB8;
+// Letters and digits of any script count as word characters, and '_'; a byte that is not UTF-8
+// counts as a letter (it is most likely one of an older code page).
+bool IsWordChar(const TUtf8Char& c) {
+    return !c.Valid || c.CodePoint == U'_' || QChar::isLetterOrNumber(c.CodePoint);
+}
+
+// Where the character holding byte `pos` begins.
+size_t CharStart(const std::string& s, size_t pos) {
+    for (size_t back = 1; back <= 3 && back <= pos; ++back) {
+        const auto b = static_cast<unsigned char>(s[pos - back]);
+        if ((b & 0xC0) == 0x80)
+            continue;
+        TUtf8Char c = Utf8At(s, pos - back);
+        return c.Valid && pos - back + c.Bytes > pos ? pos - back : pos;
+    }
+    return pos;
 }
 
 } // namespace
@@ -170,14 +192,17 @@ bool IsWordChar(unsigned char c) {
 int FindInText(const std::string& text, const std::string& what, int from, bool matchCase, bool wholeWord) {
     if (what.empty() || from < 0 || from > static_cast<int>(text.size()))
         return -1;
+    // UpperCase keeps every byte where it was, so a match in the upper-cased text is one in `text`.
     const std::string hay = matchCase ? text : UpperCase(text);
     const std::string needle = matchCase ? what : UpperCase(what);
     size_t at = static_cast<size_t>(from);
     while ((at = hay.find(needle, at)) != std::string::npos) {
-        size_t end = at + needle.size();
-        bool startOk = at == 0 || !IsWordChar(static_cast<unsigned char>(hay[at - 1]));
-        bool endOk = end >= hay.size() || !IsWordChar(static_cast<unsigned char>(hay[end]));
-        if (!wholeWord || (startOk && endOk))
+        const size_t end = at + needle.size();
+        // A match must begin and end at whole characters.
+        const bool whole = CharStart(hay, at) == at && (end >= hay.size() || CharStart(hay, end) == end);
+        const bool startOk = at == 0 || !IsWordChar(Utf8At(hay, CharStart(hay, at - 1)));
+        const bool endOk = end >= hay.size() || !IsWordChar(Utf8At(hay, end));
+        if (whole && (!wholeWord || (startOk && endOk)))
             return static_cast<int>(at);
         ++at;
     }

@@ -1,20 +1,22 @@
 #pragma once
 // Rules for the words of the output views and user lists: which word a click hits, whether it is a
-// nickname, a channel or an address, and what the click does. Pure functions over 1251 bytes.
+// nickname, a channel or an address, and what the click does. Pure functions over UTF-8 text.
 #include <string>
 
 class TChatWindows;
 
 // "[x]" or "<x>" (at least two characters).
 bool IsBracketed(const std::string& word);
-// The run of non-blank characters of `line` around byte `pos`, trimmed; empty on a blank or
-// outside the line. WordAt("* <bob> hi", 3) == "<bob>".
+// The run of non-blank characters of `line` around position `pos`, trimmed; empty on a blank or
+// outside the line. `pos` counts as the output view counts, in UTF-16 units (an emoji is two).
+// WordAt("* <bob> hi", 3) == "<bob>".
 std::string WordAt(const std::string& line, int pos);
 // "www.x.org" -> "HTTP://www.x.org", "ftp.x" -> "FTP://ftp.x", "a@b.c" -> "mailto:a@b.c", else "".
 std::string NormalizeURL(const std::string& word);
 // Only addresses a browser or mail program should get from a server line; never file: and the like.
 bool IsOpenableURL(const std::string& url);
-// Some item of some channel's user list begins with word, at its first or second character.
+// Some item of some channel's user list begins with word, at its first or second character,
+// compared under the windows' case mapping.
 bool IsKnownNick(const TChatWindows& windows, const std::string& word);
 // The name a bracketed word stands for: itself when it is a known nickname, else without brackets.
 std::string BracketedName(const std::string& word, bool knownNick);
@@ -42,8 +44,10 @@ struct TClickInput {
 // What a click on an output view does.
 TClickResult DecideClick(const TClickInput& in);
 
-// The first match of `what` in `text` at or after byte `from`, or -1; an empty `what` matches
-// nothing. With wholeWord, the match must not touch letters, digits or '_' on either side.
+// The first match of `what` in `text` at or after byte `from`, as a byte offset, or -1; an empty
+// `what` matches nothing. Without matchCase, Unicode letters match in either case. A match begins
+// and ends at whole characters. With wholeWord, the match must not touch letters or digits of any
+// script or '_' on either side.
 // FindInText("a cat, cat", "cat", 3, false, true) == 7.
 int FindInText(const std::string& text, const std::string& what, int from, bool matchCase, bool wholeWord);
 

@@ -199,7 +199,7 @@ void TOutputPipeline::ShowLine(const std::string& window, const std::string& tex
 
     target.AppendLine(line, format);
     if (s.ColorScheme == 2 && !debug)
-        RenderAttributes(target, LineStart, LineAttributes, RenderContext(format.Foreground));
+        RenderAttributes(target, LineStart, LineAttributes, RenderContext(format.Foreground), line);
     ScrollToEnd(target);
 
     // A separate log holds the line as shown; the daily log tags channel lines with their name.
@@ -306,7 +306,7 @@ void TOutputPipeline::SendLine(IOutputView& view, const std::string& line) {
     LineStart = view.Length();
     view.AppendLine(shown, format);
     if (s.ColorScheme == 2 && !debug)
-        RenderAttributes(view, LineStart, LineAttributes, RenderContext(textColor));
+        RenderAttributes(view, LineStart, LineAttributes, RenderContext(textColor), shown);
     ScrollToEnd(view);
 
     std::string tagged = shown;

@@ -44,6 +44,9 @@ public:
     virtual void AppendLine(const std::string& text, const TCharFormat& format) = 0;
     // Re-formats characters [start, start+count) of the whole text.
     virtual void FormatRange(int start, int count, const TCharFormat& format) = 0;
+    // Whether positions count UTF-16 units, as Qt's documents do (a character of several UTF-8
+    // bytes is one position, one above U+FFFF two); else they count bytes of the text.
+    virtual bool CountsUtf16Units() const { return false; }
     virtual void Clear() = 0;
     virtual std::string Text() const = 0;
 

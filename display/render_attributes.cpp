@@ -1,6 +1,7 @@
 #include "display/render_attributes.h"
 
 #include "display/palette.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -62,8 +63,31 @@ TCharFormat FormatOfAttributes(const TCharAttributes& a, const TRenderContext& c
     return f;
 }
 
-void RenderAttributes(IOutputView& view, int lineStart, const TLineAttributes& attributes,
-                      const TRenderContext& ctx) {
+TLineAttributes AttributesPerUtf16Unit(std::string_view text, const TLineAttributes& perByte) {
+    TLineAttributes out;
+    out.reserve(perByte.size());
+    for (size_t i = 0; i < text.size() && i < perByte.size();) {
+        const TUtf8Char c = Utf8At(text, i);
+        const size_t units = c.Valid && c.CodePoint > 0xFFFF ? 2 : 1;
+        for (size_t u = 0; u < units; ++u)
+            out.push_back(perByte[i]);
+        i += c.Bytes;
+    }
+    return out;
+}
+
+void RenderAttributes(IOutputView& view, int lineStart, const TLineAttributes& perByte,
+                      const TRenderContext& ctx, std::string_view text) {
+    bool ascii = true;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    TLineAttributes converted;
+    if (!ascii && view.CountsUtf16Units())
+        converted = AttributesPerUtf16Unit(text, perByte);
+    const TLineAttributes& attributes = ascii || !view.CountsUtf16Units() ? perByte : converted;
     const TCharFormat inserted = InsertedFormat(ctx);
     const int n = static_cast<int>(attributes.size());
     int runStart = 0;

@@ -3,6 +3,8 @@
 #include "display/control_codes.h"
 #include "display/output_view.h"
 
+#include <string_view>
+
 struct TRenderContext {
     TFontStyle Style;                 // the view's font style
     TRgb SchemeBackground = 0xFFFFFF; // the scheme's background slot
@@ -18,6 +20,10 @@ TCharFormat FormatOfAttributes(const TCharAttributes& a, const TRenderContext& c
 
 // Formats the characters from lineStart on, one per element of attributes. Runs of equal formats
 // are set in one call and characters that keep the inserted format are not touched, so the cost is
-// proportional to the line's length, never to what the view already holds.
+// proportional to the line's length, never to what the view already holds. `text` is the line
+// the attributes belong to (one element per byte): for a view that counts UTF-16 units, each
+// character then takes the attributes of its first byte, once per unit.
 void RenderAttributes(IOutputView& view, int lineStart, const TLineAttributes& attributes,
-                      const TRenderContext& ctx);
+                      const TRenderContext& ctx, std::string_view text = {});
+// Per-byte attributes of `text` as one element per UTF-16 unit.
+TLineAttributes AttributesPerUtf16Unit(std::string_view text, const TLineAttributes& perByte);

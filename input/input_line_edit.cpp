@@ -2,6 +2,7 @@
 
 #include "input/line_color.h"
 #include "text/text_util.h"
+#include "text/utf8.h"
 
 #include <algorithm>
 
@@ -33,12 +34,15 @@ std::string NormalizeLineBreaks(const std::string& text) {
 
 TPasteResult PasteIntoInputLine(const std::string& text, int selStart, int selLength,
                                 const std::string& clipboard, const TSettings& settings) {
-    const int size = static_cast<int>(text.size());
+    // The widget counts in UTF-16 units; the cut points become byte offsets at whole characters.
+    const int size = static_cast<int>(Utf16Length(text));
     selStart = std::clamp(selStart, 0, size);
     selLength = std::clamp(selLength, 0, size - selStart);
-    std::string t = text.substr(0, static_cast<size_t>(selStart)) + clipboard +
-                    text.substr(static_cast<size_t>(selStart + selLength));
-    const int caretTarget = selStart + static_cast<int>(Trim(clipboard).size());
+    const size_t from = Utf8OffsetOfUtf16(text, static_cast<size_t>(selStart));
+    const size_t to = Utf8OffsetOfUtf16(text, static_cast<size_t>(selStart + selLength));
+    std::string t = text.substr(0, from) + clipboard + text.substr(std::max(from, to));
+    const int caretTarget =
+        static_cast<int>(Utf16Position(t, from)) + static_cast<int>(Utf16Length(Trim(clipboard)));
 
     while (t.size() >= 2 && t.compare(t.size() - 2, 2, "\r\n") == 0)
         t.erase(t.size() - 2);
@@ -47,7 +51,7 @@ TPasteResult PasteIntoInputLine(const std::string& text, int selStart, int selLe
     if (t.find("\r\n") == std::string::npos) {
         r.Kind = TPasteResult::SingleLine;
         r.Text = StripTrailingLineBreaks(t);
-        const int len = static_cast<int>(r.Text.size());
+        const int len = static_cast<int>(Utf16Length(r.Text));
         r.Caret = caretTarget > 0 ? std::min(caretTarget, len) : len;
         return r;
     }
@@ -59,7 +63,7 @@ TPasteResult PasteIntoInputLine(const std::string& text, int selStart, int selLe
         size_t end = t.find("\r\n", start);
         std::string line =
             prefix + t.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        total += line.size() + 2;
+        total += Utf8Length(line) + 2;
         r.Lines.push_back(std::move(line));
         if (end == std::string::npos)
             break;

@@ -22,9 +22,12 @@ struct TPasteResult {
     std::vector<std::string> Lines; // MultiLine: the lines for the multi-line sender
 };
 
-// The clipboard text replaces the selection [selStart, selStart + selLength) of text. One line
+// The clipboard text replaces the selection [selStart, selStart + selLength) of text, positions
+// counted as the widget counts them (UTF-16 units; a position inside a character moves to its
+// start), and the caret comes back counted the same way. One line
 // stays in the field; several lines, each with the line colour in front, go to the multi-line
-// sender when they come to at most 32768 characters with CR LF after each, else are dropped.
+// sender when they come to at most 32768 characters (not bytes) with CR LF after each, else are
+// dropped.
 // Example: text "one three", caret 4, clipboard "two " -> "one two three", caret 7.
 TPasteResult PasteIntoInputLine(const std::string& text, int selStart, int selLength,
                                 const std::string& clipboard, const TSettings& settings);

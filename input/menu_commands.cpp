@@ -3,6 +3,7 @@
 #include "config/settings.h"
 #include "display/chat_windows.h"
 #include "protocol/connection_state.h"
+#include "text/casemap.h"
 #include "text/protocol_line.h"
 #include "text/text_util.h"
 
@@ -126,7 +127,7 @@ void IgnoreClick(const TInputContext& input) {
     auto& settings = input.Settings;
     const std::string nick = input.Needs.MenuNick();
     for (const auto& mask : settings.IgnoreMasks)
-        if (SameText(mask, nick))
+        if (SameName(mask, nick, input.State.CaseMapping))
             return;
     settings.Ignore = settings.Ignore.empty() ? nick : settings.Ignore + "," + nick;
     settings.IgnoreMasks = SplitSettingList(settings.Ignore);
@@ -137,7 +138,7 @@ void UnignoreClick(const TInputContext& input) {
     const std::string nick = input.Needs.MenuNick();
     std::string kept;
     for (const auto& mask : settings.IgnoreMasks) {
-        if (mask.empty() || SameText(mask, nick))
+        if (mask.empty() || SameName(mask, nick, input.State.CaseMapping))
             continue;
         kept += kept.empty() ? mask : "," + mask;
     }

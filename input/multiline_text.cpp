@@ -3,6 +3,7 @@
 #include "display/chat_windows.h"
 #include "display/control_codes.h"
 #include "text/text_util.h"
+#include "text/utf8.h"
 
 TLines SplitEditorLines(const std::string& text) {
     TLines lines;
@@ -51,7 +52,7 @@ TLines CutLeft(const TLines& lines, int column) {
     TLines out;
     size_t c = column > 0 ? static_cast<size_t>(column) : 0;
     for (const auto& l : lines)
-        out.push_back(l.size() <= c ? std::string() : l.substr(c));
+        out.push_back(l.substr(Utf8OffsetOfChar(l, c)));
     return out;
 }
 
@@ -59,12 +60,12 @@ TLines CutRight(const TLines& lines, int column) {
     TLines out;
     size_t c = column > 0 ? static_cast<size_t>(column) : 0;
     for (const auto& l : lines)
-        out.push_back(l.substr(0, c));
+        out.push_back(Utf8Left(l, c));
     return out;
 }
 
 bool TrimRightApplies(int column, const std::string& prefix) {
-    return column > 0 && static_cast<size_t>(column) > prefix.size();
+    return column > 0 && static_cast<size_t>(column) > Utf8Length(prefix);
 }
 
 TLines TrimRightAt(const TLines& lines, int column, const std::string& prefix) {
@@ -74,9 +75,11 @@ TLines TrimRightAt(const TLines& lines, int column, const std::string& prefix) {
     TLines out;
     for (const auto& line : lines) {
         std::string piece = line;
-        while (piece.size() > c) {
-            out.push_back(piece.substr(0, c));
-            piece = prefix + piece.substr(c);
+        // Columns count characters: a piece never ends inside one.
+        while (Utf8Length(piece) > c) {
+            const size_t cut = Utf8OffsetOfChar(piece, c);
+            out.push_back(piece.substr(0, cut));
+            piece = prefix + piece.substr(cut);
         }
         out.push_back(piece);
     }

@@ -16,6 +16,7 @@ std::string JoinEditorLines(const TLines& lines);
 // counted with CR LF after every line. ("ab", "c") -> "There are 2 lines (7 bytes)".
 std::string CountText(const std::string& format, const TLines& lines);
 
+// The columns of the operations below count characters (not bytes); no cut falls inside one.
 // "Cut Left": every line loses its first column characters.
 TLines CutLeft(const TLines& lines, int column);
 // "Cut Right": every line keeps its first column characters.

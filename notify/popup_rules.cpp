@@ -1,15 +1,16 @@
 #include "notify/popup_rules.h"
 
 #include "text/text_codec.h"
+#include "text/utf8.h"
 
 #include <QDateTime>
 #include <algorithm>
 #include <climits>
 
 std::string CutPopupText(const std::string& text) {
-    if (text.size() <= static_cast<size_t>(kPopupMaxTextLength))
+    if (Utf8Length(text) <= static_cast<size_t>(kPopupMaxTextLength))
         return text;
-    return text.substr(0, kPopupMaxTextLength - 3) + "...";
+    return Utf8Left(text, kPopupMaxTextLength - 3) + "...";
 }
 
 std::string BlankIfEmpty(const std::string& text) {

@@ -17,7 +17,8 @@ struct TPopupMetrics {
     int BodyHeight = 0; // the text wrapped at kPopupBodyWidth
 };
 
-// A text longer than 255 characters keeps its first 252 and gets "..." (300 x "a" -> 252 x "a" + "...").
+// A text longer than 255 characters keeps its first 252 and gets "..." (300 x "a" -> 252 x "a" + "...");
+// characters, not bytes, are counted, and no character is cut in two.
 std::string CutPopupText(const std::string& text);
 // Empty title, text or time show as one blank.
 std::string BlankIfEmpty(const std::string& text);

@@ -4,6 +4,7 @@
 #include "protocol/dispatcher.h"
 #include "protocol/handlers.h"
 #include "protocol/recent_speakers.h"
+#include "text/casemap.h"
 #include "text/text_util.h"
 
 namespace {
@@ -29,7 +30,8 @@ TMessageParts SplitMessage(TDispatchContext& c) {
 
 bool Ignored(const TProtocolEnv& env, const TMessageParts& p) {
     for (const auto& mask : env.Settings().IgnoreMasks)
-        if (SameText(mask, p.Nick) && !SameText(mask, p.Own)) {
+        if (SameName(mask, p.Nick, env.State().CaseMapping) &&
+            !SameName(mask, p.Own, env.State().CaseMapping)) {
             env.Needs().RaiseSoundEvent(SndIgnored);
             return true;
         }

@@ -5,6 +5,7 @@
 #include "protocol/handlers.h"
 #include "protocol/whois_replies.h"
 #include "text/text_util.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -224,7 +225,7 @@ void ServerSupport(TDispatchContext& c) {
 
 void NickInUse(const TProtocolEnv& env) {
     std::string own = env.Settings().Nickname;
-    std::string fresh = ("[" + own + "]").substr(0, kMaxNickLength);
+    std::string fresh = Utf8Left("[" + own + "]", kMaxNickLength);
     // Once the bracketing no longer changes the name, asking again would loop with the server.
     if (fresh == own)
         return;

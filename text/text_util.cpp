@@ -1,39 +1,60 @@
 #include "text/text_util.h"
 
-#include "text/text_codec.h"
+#include "text/utf8.h"
 
-#include <QString>
-#include <array>
+#include <QChar>
 #include <charconv>
 
 namespace {
 
-struct CaseTables {
-    std::array<unsigned char, 256> upper{};
-    std::array<unsigned char, 256> lower{};
-};
+enum class TCase { Upper, Lower };
 
-// Built once from Qt's Unicode case mapping, restricted to pairs that stay inside the code page.
-const CaseTables& caseTables() {
-    static const CaseTables t = [] {
-        CaseTables c;
-        for (int b = 0; b < 256; ++b) {
-            c.upper[b] = static_cast<unsigned char>(b);
-            c.lower[b] = static_cast<unsigned char>(b);
+int Utf8Bytes(char32_t cp) {
+    return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+}
+
+// Case change of one code point, kept only when it needs as many bytes as the original.
+char32_t ChangeCase(char32_t cp, TCase to) {
+    const char32_t other = to == TCase::Upper ? QChar::toUpper(cp) : QChar::toLower(cp);
+    return Utf8Bytes(other) == Utf8Bytes(cp) ? other : cp;
+}
+
+std::string ConvertCase(std::string_view s, TCase to) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            char c = static_cast<char>(b);
+            if (to == TCase::Upper && c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 32);
+            else if (to == TCase::Lower && c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c + 32);
+            out.push_back(c);
+            ++i;
+            continue;
         }
-        for (int b = 0; b < 256; ++b) {
-            std::string one(1, static_cast<char>(b));
-            QString q = ToQt(one);
-            std::string up = FromQt(q.toUpper());
-            std::string low = FromQt(q.toLower());
-            if (up.size() == 1 && up[0] != '?' && ToQt(up).toLower() == q)
-                c.upper[b] = static_cast<unsigned char>(up[0]);
-            if (low.size() == 1 && low[0] != '?' && ToQt(low).toUpper() == q)
-                c.lower[b] = static_cast<unsigned char>(low[0]);
-        }
-        return c;
-    }();
-    return t;
+        TUtf8Char c = Utf8At(s, i);
+        if (c.Valid)
+            Utf8Append(out, ChangeCase(c.CodePoint, to));
+        else
+            out.push_back(static_cast<char>(b));
+        i += c.Bytes;
+    }
+    return out;
+}
+
+// The case-folded code point at `i` (advancing it); a byte that is not UTF-8 comes back above
+// U+10FFFF so that it only equals itself.
+char32_t NextFolded(std::string_view s, size_t& i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+        ++i;
+        return b >= 'A' && b <= 'Z' ? b + 32 : b;
+    }
+    TUtf8Char c = Utf8At(s, i);
+    i += c.Bytes;
+    return c.Valid ? QChar::toCaseFolded(c.CodePoint) : 0x110000 + b;
 }
 
 bool isTrimmed(unsigned char c) {
@@ -61,23 +82,15 @@ std::string TrimRight(std::string_view s) {
 }
 
 unsigned char UpperChar(unsigned char c) {
-    return caseTables().upper[c];
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
 }
 
 std::string UpperCase(std::string_view s) {
-    const auto& t = caseTables();
-    std::string out(s);
-    for (auto& ch : out)
-        ch = static_cast<char>(t.upper[static_cast<unsigned char>(ch)]);
-    return out;
+    return ConvertCase(s, TCase::Upper);
 }
 
 std::string LowerCase(std::string_view s) {
-    const auto& t = caseTables();
-    std::string out(s);
-    for (auto& ch : out)
-        ch = static_cast<char>(t.lower[static_cast<unsigned char>(ch)]);
-    return out;
+    return ConvertCase(s, TCase::Lower);
 }
 
 std::string AsciiUpper(std::string_view s) {
@@ -89,13 +102,17 @@ std::string AsciiUpper(std::string_view s) {
 }
 
 bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    const auto& t = caseTables();
-    for (size_t i = 0; i < a.size(); ++i)
-        if (t.upper[static_cast<unsigned char>(a[i])] != t.upper[static_cast<unsigned char>(b[i])])
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        // Plain ASCII bytes that are already equal need no folding.
+        if (a[i] == b[j] && static_cast<unsigned char>(a[i]) < 0x80) {
+            ++i, ++j;
+            continue;
+        }
+        if (NextFolded(a, i) != NextFolded(b, j))
             return false;
-    return true;
+    }
+    return i == a.size() && j == b.size();
 }
 
 bool TryStrToInt(std::string_view s, int& value) {

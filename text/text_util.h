@@ -1,6 +1,6 @@
 #pragma once
-// Small byte-string helpers with the conventions the whole client uses: trimming removes every
-// character from 0 to 32, names compare without regard to case with the Windows-1251 upper-casing.
+// Small string helpers with the conventions the whole client uses: text is UTF-8, trimming removes
+// every character from 0 to 32, names compare without regard to case by Unicode case folding.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,13 +9,18 @@ std::string Trim(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 
-// Locale-aware upper-casing of the 8-bit code page (Latin and Cyrillic letters).
+// Unicode upper- and lower-casing of UTF-8 text, one character for one: a character whose other
+// case takes a different number of bytes (dotless i, long s) stays, so every byte position of the
+// result is the same position in `s` and callers may search the result and cut the original.
+// Bytes that are not UTF-8 stay as they are. UpperCase("grüße ё") == "GRÜßE Ё".
 std::string UpperCase(std::string_view s);
-unsigned char UpperChar(unsigned char c);
 std::string LowerCase(std::string_view s);
+// One byte upper-cased: a-z only (a byte of a longer character is not a character of its own).
+unsigned char UpperChar(unsigned char c);
 // ASCII-only upper-casing (a-z).
 std::string AsciiUpper(std::string_view s);
-// Equal after UpperCase.
+// Equal after Unicode case folding of each character ("Straße" and "STRAßE", "ΣΑΣ" and "σας");
+// bytes that are not UTF-8 compare as they are.
 bool SameText(std::string_view a, std::string_view b);
 
 // Integer conversion of a settings or protocol text: optional blanks are not allowed, an optional

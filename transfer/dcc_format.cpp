@@ -1,7 +1,9 @@
 #include "transfer/dcc_format.h"
 
 #include "text/text_util.h"
+#include "text/utf8.h"
 
+#include <algorithm>
 #include <cmath>
 
 std::string AddressToNumber(const std::string& dotted) {
@@ -35,13 +37,11 @@ std::string NumberToAddress(int64_t number) {
 }
 
 std::string ShortenText(const std::string& text, int maxLength) {
-    if (static_cast<int>(text.size()) <= maxLength)
-        return text;
-    int head = maxLength / 2 - 3;
-    int tail = maxLength / 2;
-    if (head < 0)
-        head = 0;
-    return text.substr(0, head) + "...." + text.substr(text.size() - tail);
+    if (maxLength < 0 || Utf8Length(text) <= static_cast<size_t>(maxLength))
+        return maxLength < 0 ? std::string("....") : text;
+    const int head = std::max(0, maxLength / 2 - 3);
+    return Utf8Left(text, static_cast<size_t>(head)) + "...." +
+           Utf8Right(text, static_cast<size_t>(maxLength / 2));
 }
 
 // Offered names follow the same file-name rule as log names.

@@ -10,7 +10,9 @@
 std::string AddressToNumber(const std::string& dotted);
 // 3232235525 -> "192.168.0.5"; only the low 32 bits count, so -1062731771 gives the same.
 std::string NumberToAddress(int64_t number);
-// The text itself when it fits in maxLength characters, else its head, "....", and its tail.
+// The text itself when it fits in maxLength characters (not bytes), else its head (maxLength / 2 - 3
+// characters),
+// "....", and its tail (maxLength / 2 characters).
 std::string ShortenText(const std::string& text, int maxLength);
 
 // Digits, bytes 0x41..0xFC and ! # $ % & ( ) - . stay, anything else becomes '_'.

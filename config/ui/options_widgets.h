@@ -1,5 +1,6 @@
 #pragma once
 // Small widgets and conversions shared by the options dialog's files.
+#include "config/options_rules.h"
 #include "config/settings.h"
 #include "display/output_view.h"
 #include "display/palette.h"
@@ -20,14 +21,12 @@ namespace options_widgets {
 class TLengthValidator : public QValidator {
 public:
     TLengthValidator(int limit, QLineEdit* edit) : QValidator(edit), m_limit(limit) {
-        connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { m_last = FromQt(t).size(); });
+        connect(edit, &QLineEdit::textChanged, this,
+                [this](const QString& t) { m_last = EditTextLength(FromQt(t)); });
     }
     State validate(QString& input, int&) const override {
-        size_t length = FromQt(input).size();
         // Shortening is always allowed, also below a longer text set by the program.
-        if (length <= static_cast<size_t>(m_limit) || length < m_last)
-            return Acceptable;
-        return Invalid;
+        return EditLimitAccepts(FromQt(input), m_limit, m_last) ? Acceptable : Invalid;
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "display/output_interaction.h"
 #include "display/ui/rich_output_view.h"
 #include "text/text_codec.h"
+#include "text/utf8.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -39,8 +40,17 @@ TFindDialog::TFindDialog(QWidget* parent) : QDialog(parent) {
     options->addStretch(1);
     options->addWidget(cancel);
     layout->addLayout(options);
+    m_status = new QLabel(this);
+    m_status->setObjectName("FindStatus");
+    m_status->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_status);
+    connect(m_text, &QLineEdit::textEdited, m_status, &QLabel::clear);
     connect(findButton, &QPushButton::clicked, this, &TFindDialog::FindRequested);
     connect(cancel, &QPushButton::clicked, this, &QDialog::hide);
+}
+
+void TFindDialog::SetStatus(const QString& text) {
+    m_status->setText(text);
 }
 
 void TFindDialog::hideEvent(QHideEvent* e) {
@@ -119,17 +129,27 @@ void TOutputFind::Search() {
     }
     view->Flush();
     QTextCursor selection = view->Selection();
-    int from = selection.hasSelection() ? selection.selectionEnd() : 0;
-    std::string text = FromQt(view->document()->toPlainText());
-    int at = FindInText(text, FindTextValue, from, FindMatchCase, FindWholeWord);
+    // The document counts UTF-16 units, the search bytes of UTF-8: convert at both ends.
+    const int from16 = selection.hasSelection() ? selection.selectionEnd() : 0;
+    const std::string text = FromQt(view->document()->toPlainText());
+    const size_t from = Utf8OffsetOfUtf16(text, static_cast<size_t>(from16));
+    const std::string what = FindTextValue;
+    int at = FindInText(text, what, static_cast<int>(from), FindMatchCase, FindWholeWord);
     if (at < 0) {
         FindTextValue.clear();
+        // Said in the dialog, shown for it when F3 ran without it.
+        m_dialog->SetStatus(from16 > 0 ? tr("No more matches for \"%1\".").arg(ToQt(what))
+                                       : tr("\"%1\" was not found.").arg(ToQt(what)));
+        if (!m_dialog->isVisible())
+            FindText1Click();
         return;
     }
+    m_dialog->SetStatus(QString());
     view->setFocus();
     QTextCursor c(view->document());
-    c.setPosition(at);
-    c.setPosition(at + static_cast<int>(FindTextValue.size()), QTextCursor::KeepAnchor);
+    c.setPosition(static_cast<int>(Utf16Position(text, static_cast<size_t>(at))));
+    c.setPosition(static_cast<int>(Utf16Position(text, static_cast<size_t>(at) + what.size())),
+                  QTextCursor::KeepAnchor);
     view->setTextCursor(c);
     view->ensureCursorVisible();
 }

@@ -8,12 +8,14 @@
 
 class QAction;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class TClient;
 class TMainFrame;
 class TRichOutputView;
 
-// Modeless, downward only: a text, "Match case", "Whole word", "Find Next" and "Cancel".
+// Modeless, downward only: a text, "Match case", "Whole word", "Find Next" and "Cancel", and a line
+// that says when a search found nothing (more).
 class TFindDialog : public QDialog {
     Q_OBJECT
 public:
@@ -21,6 +23,9 @@ public:
     QLineEdit* TextEdit() const { return m_text; }
     QCheckBox* MatchCase() const { return m_matchCase; }
     QCheckBox* WholeWord() const { return m_wholeWord; }
+    // The line under the options: why the last search selected nothing (empty after a match).
+    QLabel* Status() const { return m_status; }
+    void SetStatus(const QString& text);
 
 signals:
     void FindRequested();
@@ -33,6 +38,7 @@ private:
     QLineEdit* m_text = nullptr;
     QCheckBox* m_matchCase = nullptr;
     QCheckBox* m_wholeWord = nullptr;
+    QLabel* m_status = nullptr;
 };
 
 class TOutputFind : public QObject {

@@ -26,6 +26,7 @@ public:
     int Length() const override;
     void AppendLine(const std::string& text, const TCharFormat& format) override;
     void FormatRange(int start, int count, const TCharFormat& format) override;
+    bool CountsUtf16Units() const override { return true; }
     void Clear() override;
     std::string Text() const override;
 

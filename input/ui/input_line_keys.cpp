@@ -169,10 +169,12 @@ bool TInputLineKeys::InputLineKeyDown(QKeyEvent* e) {
     }
     if (key == Qt::Key_X && (shift & ssCtrl) && (shift & ssShift)) {
         QTextCursor c = edit->textCursor();
+        // The conversion maps code points (UTF-8 both ways), whatever the client's text codec.
         if (c.hasSelection()) {
-            c.insertText(ToQt(ConvertKeyboardLayout(FromQt(c.selectedText()))));
+            c.insertText(QString::fromStdString(ConvertKeyboardLayout(c.selectedText().toStdString())));
         } else {
-            edit->setPlainText(ToQt(ConvertKeyboardLayout(FromQt(edit->toPlainText()))));
+            edit->setPlainText(
+                QString::fromStdString(ConvertKeyboardLayout(edit->toPlainText().toStdString())));
         }
         SetTextCaretAtEnd(edit, StripTrailingLineBreaks(FromQt(edit->toPlainText())));
         return true;

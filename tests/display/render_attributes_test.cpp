@@ -212,4 +212,39 @@ TEST(RenderAttributes, FormatsRunsNotCharacters) {
     EXPECT_EQ(view.FormatAt(1000).Foreground, Navy);
 }
 
+// A view over a Qt document counts UTF-16 units: the attributes of a line with characters of
+// several bytes land on the characters they belong to, an emoji taking two positions.
+class Utf16View : public MemoryOutputView {
+public:
+    bool CountsUtf16Units() const override { return true; }
+    void FormatRange(int start, int count, const TCharFormat& format) override {
+        ranges.push_back({start, count, format.Foreground});
+    }
+    struct TRange {
+        int start, count;
+        TRgb color;
+        bool operator==(const TRange&) const = default;
+    };
+    std::vector<TRange> ranges;
+};
+
+TEST(RenderAttributes, ViewsThatCountUtf16UnitsGetCharacterPositions) {
+    const std::string line = "\xC3\xA4\xF0\x9F\x98\x80\x03"
+                             "04b\x03 x\xE2\x9C\x93\x03"
+                             "04y"; // ä😀 red b, x✓ red y
+    TLineAttributes attrs;
+    const std::string plain = ParseControlCodes(line, attrs);
+    Utf16View view;
+    RenderAttributes(view, 10, attrs, Context(), plain);
+    // Units: ä 0, 😀 1-2, b 3, blank 4, x 5, ✓ 6, y 7.
+    EXPECT_EQ(view.ranges, (std::vector<Utf16View::TRange>{{13, 1, Red}, {17, 1, Red}}));
+    EXPECT_EQ(AttributesPerUtf16Unit(plain, attrs).size(), 8u);
+    // A view counting bytes keeps byte positions.
+    MemoryOutputView bytes;
+    bytes.AppendLine(plain, InsertedFormat(Context()));
+    RenderAttributes(bytes, 0, attrs, Context(), plain);
+    EXPECT_EQ(bytes.FormatAt(6).Foreground, Red);
+    EXPECT_EQ(bytes.FormatAt(5).Foreground, Navy);
+}
+
 } // namespace

@@ -12,17 +12,29 @@ TEST(KeyboardLayout, ConvertsBothWaysByTheHalfRule) {
     struct {
         std::string in, out;
     } cases[] = {
-        {"ghbdtn", "\xEF\xF0\xE8\xE2\xE5\xF2"},                                 // привет
-        {"\xEF\xF0\xE8\xE2\xE5\xF2", "ghbdtn"},                                 // and back
-        {"hello, world.", "\xF0\xF3\xE4\xE4\xF9\xE1 \xF6\xF9\xEA\xE4\xE2\xFE"}, // руддщб цщкдвю
-        {"ab\xE0\xE1", "\xF4\xE8\xE0\xE1"},             // two and two: Latin to Cyrillic
-        {"a\xE0\xE1\xE2", "af,d"},                      // fewer than half: Cyrillic to Latin
-        {"Q{@&1 ", "\xC9\xD5\"?1 "},                    // shifted keys, digits and blanks stay
-        {"\xE0\xE0\xE0\xE0\xE0\xB9;:?.", "fffff#$^&/"}, // the Cyrillic side's punctuation
+        {"ghbdtn", "привет"},
+        {"привет", "ghbdtn"},
+        {"hello, world.", "руддщб цщкдвю"},
+        {"abаб", "фиаб"},             // two and two: Latin to Cyrillic
+        {"aабв", "af,d"},             // fewer than half: Cyrillic to Latin
+        {"Q{@&1 ", "ЙХ\"?1 "},        // shifted keys, digits and blanks stay
+        {"ааааа№;:?.", "fffff#$^&/"}, // the Cyrillic side's punctuation
+        {"Ёж ёж", "Ё; ё;"},           // Ё and ё have no key of the other side
+        {"ghbdtn \xF0\x9F\x98\x80 你好", "привет \xF0\x9F\x98\x80 你好"}, // others stay whole
+        {"\xE0\xE0\xE0", "\xE0\xE0\xE0"},                                 // bytes that are not UTF-8 stay
         {"", ""},
     };
     for (auto& c : cases)
         EXPECT_EQ(ConvertKeyboardLayout(c.in), c.out) << c.in;
+}
+
+TEST(KeyboardLayout, EveryKeyGoesThereAndBack) {
+    const std::string letters = "qwertyuiop[]asdfghjkl;'zxcvbnm,QWERTYUIOP{}ASDFGHJKL:ZXCVBNM<>`";
+    const std::string cyrillic = ConvertKeyboardLayout(letters);
+    EXPECT_EQ(cyrillic, "йцукенгшщзхъфывапролджэячсмитьбЙЦУКЕНГШЩЗХЪФЫВАПРОЛДЖЯЧСМИТЬБЮ`");
+    EXPECT_EQ(ConvertKeyboardLayout(cyrillic), letters);
+    for (const std::string word : {"ghbdtn", "Vjcrdf", "[kt,"})
+        EXPECT_EQ(ConvertKeyboardLayout(ConvertKeyboardLayout(word)), word);
 }
 
 TEST(InputLine, StripTrailingLineBreaksRemovesAtMostTwo) {

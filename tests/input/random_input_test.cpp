@@ -8,6 +8,7 @@
 #include "input/multiline_text.h"
 #include "input/run_command.h"
 #include "input_fixture.h"
+#include "text/utf8.h"
 
 #include <random>
 
@@ -55,7 +56,7 @@ TEST(RandomInput, PureRulesEndAndKeepTheirPromises) {
         ExpandTemplate(CommandTemplates[static_cast<size_t>(i % kCommandTemplateCount)].Template, a);
         ExpandTemplate(a, b);
         SplitRunCommand(a);
-        EXPECT_EQ(ConvertKeyboardLayout(a).size(), a.size());
+        EXPECT_EQ(Utf8Length(ConvertKeyboardLayout(a)), Utf8Length(a));
         auto pasted = PasteIntoInputLine(a, static_cast<int>(i % 7) - 2, 3, b, s);
         if (pasted.Kind == TPasteResult::SingleLine) {
             EXPECT_GE(pasted.Caret, 0);

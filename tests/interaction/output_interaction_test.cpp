@@ -23,6 +23,15 @@ TEST(Words, BracketsAndWordUnderPosition) {
     EXPECT_EQ(WordAt(line, 21), "");
     EXPECT_EQ(WordAt(line, -1), "");
     EXPECT_EQ(WordAt("", 0), "");
+    // Positions count UTF-16 units, as the view does: the emoji takes two.
+    const std::string wide = "😀 <Вася> 你好";
+    EXPECT_EQ(WordAt(wide, 0), "😀");
+    EXPECT_EQ(WordAt(wide, 1), "😀");
+    EXPECT_EQ(WordAt(wide, 2), "");
+    EXPECT_EQ(WordAt(wide, 3), "<Вася>");
+    EXPECT_EQ(WordAt(wide, 8), "<Вася>");
+    EXPECT_EQ(WordAt(wide, 10), "你好");
+    EXPECT_EQ(WordAt(wide, 12), "");
 }
 
 TEST(Words, NormalizeURL) {
@@ -78,6 +87,11 @@ TEST(Words, KnownNickLooksIntoEveryChannelList) {
     EXPECT_TRUE(IsKnownNick(t.client.Windows(), "car"));
     EXPECT_FALSE(IsKnownNick(t.client.Windows(), "<carol>"));
     EXPECT_FALSE(IsKnownNick(t.client.Windows(), ""));
+    // Compared as the server compares nicknames.
+    EXPECT_TRUE(IsKnownNick(t.client.Windows(), "{X}"));
+    t.client.State().CaseMapping = "ascii";
+    EXPECT_FALSE(IsKnownNick(t.client.Windows(), "{X}"));
+    EXPECT_TRUE(IsKnownNick(t.client.Windows(), "[X]"));
 }
 
 TClickResult Click(const std::string& word, bool right, bool ctrl, bool shift, bool known = false,
@@ -144,7 +158,13 @@ TEST(FindText, CaseWholeWordAndStart) {
         {"Cat cat", "cat", 0, true, false, 4},
         {"Cat cat", "CAT", 0, false, false, 0},
         {"cat_x cat", "cat", 0, false, true, 6},
-        {"\xE0\xE1 \xE1", "\xE1", 0, true, true, 3}, // a Cyrillic letter is part of a word
+        {"аб б", "б", 0, true, true, 5},                      // a Cyrillic letter is part of a word
+        {"Grüße GRÜSSE grüße", "GRÜßE", 1, false, false, 16}, // Unicode letters in either case
+        {"ΣΟΦΊΑ σοφία", "σοφία", 0, false, false, 0},
+        {"Привет, привет", "ПРИВЕТ", 2, false, true, 14},
+        {"x😀y 😀", "😀", 0, true, true, 7},            // an emoji is no letter: 7 is whole
+        {"x😀y 😀", "😀", 2, true, false, 7},           // from inside a character: the next one
+        {"\xE0\xE1 \xE1", "\xE1", 0, true, true, 3}, // bytes that are not UTF-8 count as letters
         {"cat", "cat", 3, false, false, -1},
         {"cat", "", 0, false, false, -1},
         {"cat", "cat", 9, false, false, -1},

@@ -5,7 +5,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,8 +36,10 @@ TEST(FindDialogTest, WholeWordFindNextWalksOccurrencesThenStops) {
     find->FindNext1Click();
     EXPECT_EQ(view->Selection().selectionStart(), 23);
     EXPECT_EQ(find->FindTextValue, "cat");
+    EXPECT_TRUE(find->Dialog()->Status()->text().isEmpty());
     find->FindNext1Click();
     EXPECT_EQ(find->FindTextValue, "");
+    EXPECT_EQ(find->Dialog()->Status()->text(), "No more matches for \"cat\".");
     find->FindNext1Click(); // nothing to search for
     EXPECT_EQ(view->Selection().selectionStart(), 23);
 
@@ -45,6 +50,47 @@ TEST(FindDialogTest, WholeWordFindNextWalksOccurrencesThenStops) {
     find->Dialog()->TextEdit()->setText("");
     find->FindFromDialog();
     EXPECT_EQ(find->FindTextValue, "");
+}
+
+// The document counts UTF-16 units: an emoji before the match takes two, and the selection still
+// covers exactly the match.
+TEST(FindDialogTest, SelectsTheMatchBehindWideCharacters) {
+    UiTabs f({"#chan"});
+    f.W().SetActive(f.W().Find("#chan"));
+    auto* view = dynamic_cast<TRichOutputView*>(f.W().Active().OutputView.get());
+    QTextCursor end(view->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(QString::fromUtf8("\xF0\x9F\x98\x80 Cat \xF0\x9F\x98\x80 cat"));
+    auto* find = new TOutputFind(f.client, &f.window);
+    find->FindText1Click();
+    find->Dialog()->TextEdit()->setText("CAT");
+    find->FindFromDialog();
+    EXPECT_EQ(view->Selection().selectionStart(), 3);
+    EXPECT_EQ(view->Selection().selectedText(), "Cat");
+    find->FindNext1Click();
+    EXPECT_EQ(view->Selection().selectionStart(), 10);
+    EXPECT_EQ(view->Selection().selectedText(), "cat");
+}
+
+// Nothing found says so in the dialog; F3 without the dialog brings it up to say it.
+TEST(FindDialogTest, SaysWhenNothingIsFound) {
+    UiTabs f({"#chan"});
+    f.W().SetActive(f.W().Find("#chan"));
+    auto* view = dynamic_cast<TRichOutputView*>(f.W().Active().OutputView.get());
+    view->AppendLine("only dogs here", TCharFormat{});
+    auto* find = new TOutputFind(f.client, &f.window);
+    find->FindText1Click();
+    find->Dialog()->TextEdit()->setText("cat");
+    find->FindFromDialog();
+    EXPECT_EQ(find->Dialog()->Status()->text(), "\"cat\" was not found.");
+    EXPECT_EQ(find->FindTextValue, "");
+    find->Dialog()->TextEdit()->setText("dogs");
+    find->FindFromDialog();
+    EXPECT_TRUE(find->Dialog()->Status()->text().isEmpty());
+    find->Dialog()->hide();
+    find->FindNext1Click();
+    EXPECT_TRUE(find->Dialog()->isVisible());
+    EXPECT_EQ(find->Dialog()->Status()->text(), "No more matches for \"dogs\".");
 }
 
 } // namespace

@@ -189,8 +189,8 @@ TEST(LanguageMenuRules, CaptionFromFileName) {
     EXPECT_EQ(LanguageCaption("RUSSIAN.lng"), "Russian");
     EXPECT_EQ(LanguageCaption("english.LNG"), "English");
     EXPECT_EQ(LanguageCaption("my.lang.lng"), "My.lang");
-    EXPECT_EQ(LanguageCaption("\xF0\xF3\xF1\xF1\xEA\xE8\xE9.lng"),
-              "\xD0\xF3\xF1\xF1\xEA\xE8\xE9"); // Cyrillic
+    EXPECT_EQ(LanguageCaption("русский.lng"), "Русский");
+    EXPECT_EQ(LanguageCaption("ÜBERSETZT.lng"), "Übersetzt");
     EXPECT_EQ(LanguageCaption(".lng"), "");
 }
 
