@@ -1,5 +1,6 @@
 #include "config/ini_file.h"
 
+#include "text/text_codec.h"
 #include "text/text_util.h"
 
 #include <QFile>
@@ -47,7 +48,9 @@ TIniFile::TIniFile(QString path) : m_path(std::move(path)) {
         return;
     m_existed = true;
     QByteArray all = f.readAll();
-    std::string text(all.constData(), static_cast<size_t>(all.size()));
+    // Saved files are UTF-8; a file that is not all UTF-8 is of the older Windows-1251 form, and
+    // is saved as UTF-8 the next time.
+    std::string text = Utf8OrCp1251(std::string_view(all.constData(), static_cast<size_t>(all.size())));
     size_t start = 0;
     while (start < text.size()) {
         size_t nl = text.find('\n', start);
