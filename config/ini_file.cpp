@@ -50,7 +50,7 @@ TIniFile::TIniFile(QString path) : m_path(std::move(path)) {
     QByteArray all = f.readAll();
     // Saved files are UTF-8; a file that is not all UTF-8 is of the older Windows-1251 form, and
     // is saved as UTF-8 the next time.
-    std::string text = Utf8OrCp1251(std::string_view(all.constData(), static_cast<size_t>(all.size())));
+    std::string text = FileTextToUtf8(std::string_view(all.constData(), static_cast<size_t>(all.size())));
     size_t start = 0;
     while (start < text.size()) {
         size_t nl = text.find('\n', start);

@@ -173,7 +173,7 @@ bool TLanguageTexts::Usable() const {
 
 bool TLanguageTexts::LoadLanguageText(std::string_view bytes) {
     // Files written on Windows are often Windows-1251; anything that is all UTF-8 is taken as such.
-    auto ini = ParseIni(Utf8OrCp1251(bytes));
+    auto ini = ParseIni(FileTextToUtf8(bytes));
     for (int i = 0; i < kLanguageSectionCount; ++i) {
         TSection& s = m_sections[i];
         s = TSection{};

@@ -113,9 +113,13 @@ std::string Cp1251TextToUtf8(std::string_view bytes) {
     return out;
 }
 
-std::string Utf8OrCp1251(std::string_view bytes) {
+std::string FileTextToUtf8(std::string_view bytes) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
         bytes.remove_prefix(3);
+    return Utf8OrCp1251(bytes);
+}
+
+std::string Utf8OrCp1251(std::string_view bytes) {
     if (IsWellFormedUtf8(bytes))
         return std::string(bytes);
     return Cp1251TextToUtf8(bytes);

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-// Malformed bytes show as U+FFFD.
+// Malformed bytes show as U+FFFD; a leading byte-order mark is dropped (Qt's rule).
 QString ToQt(std::string_view text);
 std::string FromQt(const QString& text);
 
@@ -19,7 +19,9 @@ void AppendUtf8(std::string& out, char32_t cp);
 bool IsWellFormedUtf8(std::string_view text);
 // Windows-1251 bytes to UTF-8. "\xCF\xF0\xE8" -> "При".
 std::string Cp1251TextToUtf8(std::string_view bytes);
-// Text of a file or stored value: taken as UTF-8 when all of it is well-formed UTF-8, else read as
-// Windows-1251 (the older form). A leading UTF-8 byte-order mark is dropped. Always returns
-// well-formed UTF-8.
+// Text of a received line or stored value: taken as UTF-8 when all of it is well-formed UTF-8, else
+// read as Windows-1251 (the older form). Always returns well-formed UTF-8 and never drops a byte.
 std::string Utf8OrCp1251(std::string_view bytes);
+// The same for a whole file, whose leading UTF-8 byte-order mark (as Windows editors write) is
+// dropped first.
+std::string FileTextToUtf8(std::string_view bytes);

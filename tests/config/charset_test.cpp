@@ -286,13 +286,14 @@ TEST(Charset, Cp1251BothWays) {
     EXPECT_EQ(Utf8ToCp1251(Cp1251ToUtf8(all)), all);
 }
 
-// The file rule: all UTF-8 is taken as it is, anything else is Windows-1251; a BOM is dropped.
+// The file rule: all UTF-8 is taken as it is, anything else is Windows-1251; a file's BOM is dropped.
 TEST(TextCodec, Utf8OrCp1251) {
     EXPECT_EQ(Utf8OrCp1251("Gr\xC3\xBC\xC3\x9F"
                            "e"),
               "Gr\xC3\xBC\xC3\x9F"
               "e");
-    EXPECT_EQ(Utf8OrCp1251("\xEF\xBB\xBF[Main]"), "[Main]");
+    EXPECT_EQ(FileTextToUtf8("\xEF\xBB\xBF[Main]"), "[Main]");
+    EXPECT_EQ(Utf8OrCp1251("\xEF\xBB\xBF[Main]"), "\xEF\xBB\xBF[Main]"); // a line keeps it
     EXPECT_EQ(Utf8OrCp1251("\xCF\xF0\xE8 \xD0\x9F"), "\xD0\x9F\xD1\x80\xD0\xB8 \xD0\xA0\xD1\x9F");
     EXPECT_EQ(FromQt(ToQt("\xF0\x9F\x98\x80 \xE4\xBD\xA0")), "\xF0\x9F\x98\x80 \xE4\xBD\xA0");
     EXPECT_EQ(ToQt("\xF0\x9F\x98\x80").size(), 2); // one emoji, two UTF-16 units

@@ -86,7 +86,7 @@ TEST_F(InputUiTest, CtrlShiftXConvertsTheTextOrTheSelection) {
     Client().State().Connected = false; // works in any state
     SetInput("ghbdtn");
     Key(Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(InputText(), "\xEF\xF0\xE8\xE2\xE5\xF2");
+    EXPECT_EQ(Input()->toPlainText(), QString::fromUtf8("привет"));
     Key(Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
     EXPECT_EQ(InputText(), "ghbdtn");
     EXPECT_EQ(Input()->textCursor().position(), 6);
@@ -96,7 +96,7 @@ TEST_F(InputUiTest, CtrlShiftXConvertsTheTextOrTheSelection) {
     c.setPosition(9, QTextCursor::KeepAnchor);
     Input()->setTextCursor(c);
     Key(Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(InputText(), "ok \xEF\xF0\xE8\xE2\xE5\xF2");
+    EXPECT_EQ(Input()->toPlainText(), QString::fromUtf8("ok привет"));
 }
 
 TEST_F(InputUiTest, EscEmptiesTheLine) {

@@ -217,9 +217,8 @@ TEST(LanguageMenuRules, CaptionFromFileName) {
     EXPECT_EQ(LanguageCaption("RUSSIAN.lng"), "Russian");
     EXPECT_EQ(LanguageCaption("english.LNG"), "English");
     EXPECT_EQ(LanguageCaption("my.lang.lng"), "My.lang");
-    // A UTF-8 name keeps every character (already lower-case Cyrillic stays as it is).
-    EXPECT_EQ(LanguageCaption("rUSSIAN \xD1\x80\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9.lng"),
-              "Russian \xD1\x80\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9"); // русский
+    EXPECT_EQ(LanguageCaption("русский.lng"), "Русский");
+    EXPECT_EQ(LanguageCaption("ÜBERSETZT.lng"), "Übersetzt");
     EXPECT_EQ(LanguageCaption(".lng"), "");
 }
 
