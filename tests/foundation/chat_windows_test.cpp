@@ -24,9 +24,9 @@ TEST(ChatWindows, CreateRules) {
     TestClient t;
     auto& w = t.client.Windows();
     EXPECT_EQ(w.Create(""), -1);
-    int i = w.Create("\xD1\x8F\xD0\xB0");              // яа
-    EXPECT_EQ(w.At(i).WindowName, "\xD0\xAF\xD0\xB0"); // Яа
-    EXPECT_EQ(w.Find("\xD1\x8F\xD0\xB0"), i);          // lookups ignore case
+    int i = w.Create(std::string("\xFF\xE0", 2));
+    EXPECT_EQ(w.At(i).WindowName, std::string("\xDF\xE0", 2));
+    EXPECT_EQ(w.Find(std::string("\xFF\xE0", 2)), i); // lookups ignore case
     int c = w.Create("&local");
     EXPECT_NE(w.At(c).UserList, nullptr);
     EXPECT_EQ(w.At(i).UserList, nullptr);

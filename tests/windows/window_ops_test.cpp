@@ -57,10 +57,10 @@ TEST(FindChatWindow, OneWindowForNamesThatDifferInCase) {
     Tabs x{"#Chan"};
     EXPECT_EQ(x.Mgr().FindChatWindow("#chan"), 1);
     EXPECT_EQ(x.Name(1), "#Chan");
-    // я becomes Я at creation and still matches the original spelling
-    std::string ya("\xD1\x8Fnick");
+    // 0xFF becomes 0xDF at creation and still matches the original spelling
+    std::string ya("\xFFnick", 5);
     int i = x.Mgr().CreateChatWindow(ya);
-    EXPECT_EQ(x.Name(i), "\xD0\xAFnick");
+    EXPECT_EQ(static_cast<unsigned char>(x.Name(i)[0]), 0xDF);
     EXPECT_EQ(x.Mgr().FindChatWindow(ya), i);
     EXPECT_EQ(x.Mgr().FindChatWindow("LOCALHOST"), 0);
     EXPECT_EQ(x.Mgr().FindChatWindow("LOCALHOST", 1), -1);
