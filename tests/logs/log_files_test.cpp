@@ -58,7 +58,8 @@ TEST(OpenLog, NewFileGetsHeaderTildeLineAndLinesAsGiven) {
     ASSERT_NE(end, std::string::npos);
     std::string header = text.substr(0, end);
     EXPECT_EQ(header.rfind("Log started: ", 0), 0u);
-    EXPECT_EQ(text, HeaderBlock(header) + "[12:00] <bob> hi \xD0\xB0 \xC3\xBC \xF0\x9F\x98\x80\r\nsecond\r\n");
+    EXPECT_EQ(text,
+              HeaderBlock(header) + "[12:00] <bob> hi \xD0\xB0 \xC3\xBC \xF0\x9F\x98\x80\r\nsecond\r\n");
 }
 
 TEST(OpenLog, ReopeningAppendsEmptyLineAndNewHeader) {
