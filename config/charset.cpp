@@ -4,15 +4,15 @@
 
 #include <memory>
 
-const std::array<const char*, kEncodingCount> kEncodingNames = {"PLAIN", "CP866",      "KOI8-R",
-                                                                "MAC",   "ISO-8859_5", "UTF-8"};
+const std::array<const char*, kEncodingCount> kEncodingNames = {"PLAIN",      "CP866", "KOI8-R", "MAC",
+                                                                "ISO-8859_5", "UTF-8", "CP1251"};
 
 namespace {
 
-// Byte tables made from the published code pages. Only ASCII, the Cyrillic letters and the few
-// signs both code pages share are mapped; every other code passes through as the same byte, except
-// that text sent as CP866 gets the nearest DOS character for Windows-1251 punctuation, so a typed
-// dash or quote still reads right on a DOS terminal.
+// Byte tables made from the published code pages, between a wire code page and Windows-1251. Only ASCII, the
+// Cyrillic letters and the few signs both code pages share are mapped; every other code passes through as the
+// same byte, except that text sent as CP866 gets the nearest DOS character for Windows-1251 punctuation, so a
+// typed dash or quote still reads right on a DOS terminal.
 using Table = std::array<unsigned char, 256>;
 const std::array<Table, 8> kTables = {{
     // 1: CP866 to Windows-1251
@@ -170,7 +170,7 @@ const std::array<Table, 8> kTables = {{
 
 }};
 
-// Windows-1251 byte of every UTF-16 code unit; '?' where the code page has none.
+// Windows-1251 byte of every BMP code point; '?' where the code page has none.
 const std::array<unsigned char, 65536>& ReverseCp1251() {
     static const std::unique_ptr<std::array<unsigned char, 65536>> table = [] {
         auto t = std::make_unique<std::array<unsigned char, 65536>>();
@@ -182,8 +182,97 @@ const std::array<unsigned char, 65536>& ReverseCp1251() {
     return *table;
 }
 
+// The UTF-8 form of each wire byte of encodings 1..4: the byte through its table, then as
+// Windows-1251. A code the table passes through unchanged is read as the Windows-1251 character.
+struct TWireDecoder {
+    std::array<std::string, 256> utf8;
+};
+const TWireDecoder& WireDecoder(int encoding) {
+    static const std::array<TWireDecoder, 4> decoders = [] {
+        std::array<TWireDecoder, 4> d;
+        for (size_t e = 0; e < 4; ++e)
+            for (int b = 0; b < 256; ++b)
+                AppendUtf8(d[e].utf8[static_cast<size_t>(b)],
+                           Cp1251ToUnicode(kTables[e][static_cast<size_t>(b)]));
+        return d;
+    }();
+    return decoders[static_cast<size_t>(encoding - 1)];
+}
+
 bool IsContinuation(unsigned char c) {
-    return c >= 0x80 && c <= 0xBF;
+    return (c & 0xC0) == 0x80;
+}
+
+// The code point at text[i] and its length; a byte that begins no well-formed sequence reads as
+// U+FFFD of length 1, so decoding always moves on.
+char32_t NextCodePoint(std::string_view text, size_t i, size_t& len) {
+    const size_t n = text.size();
+    auto at = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char c = at(i);
+    len = 1;
+    if (c < 0x80)
+        return c;
+    size_t need;
+    char32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+        need = 2;
+        cp = c & 0x1Fu;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        need = 3;
+        cp = c & 0x0Fu;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        need = 4;
+        cp = c & 0x07u;
+    } else {
+        return 0xFFFD;
+    }
+    if (i + need > n)
+        return 0xFFFD;
+    for (size_t k = 1; k < need; ++k) {
+        if (!IsContinuation(at(i + k)))
+            return 0xFFFD;
+        cp = (cp << 6) | (at(i + k) & 0x3Fu);
+    }
+    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[need] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0xFFFD;
+    len = need;
+    return cp;
+}
+
+// UTF-8 to Windows-1251 bytes, then each byte through `table` when one is given.
+std::string EncodeThrough(std::string_view text, const std::array<unsigned char, 256>* table) {
+    const auto& reverse = ReverseCp1251();
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        unsigned char b;
+        if (c < 0x80) {
+            b = c;
+            ++i;
+        } else {
+            size_t len;
+            char32_t cp = NextCodePoint(text, i, len);
+            i += len;
+            b = cp < 0x10000 ? reverse[cp] : static_cast<unsigned char>('?');
+        }
+        out.push_back(static_cast<char>(table ? (*table)[b] : b));
+    }
+    return out;
+}
+
+std::string DecodeThroughTable(std::string_view line, int encoding) {
+    const TWireDecoder& d = WireDecoder(encoding);
+    std::string out;
+    out.reserve(line.size() * 2);
+    for (unsigned char b : line) {
+        if (b < 0x80)
+            out.push_back(static_cast<char>(b));
+        else
+            out += d.utf8[b];
+    }
+    return out;
 }
 
 } // namespace
@@ -208,76 +297,27 @@ std::string ConvertCharset(std::string_view text, int conversion) {
 }
 
 std::string Utf8ToCp1251(std::string_view text) {
-    const auto& reverse = ReverseCp1251();
-    std::string out;
-    out.reserve(text.size());
-    const size_t n = text.size();
-    for (size_t i = 0; i < n;) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            ++i;
-            continue;
-        }
-        // Only two- and three-byte forms are decoded. A stray continuation byte, an overlong form or
-        // a surrogate is as broken as a cut-off sequence: the line then goes on as received, so an
-        // 8-bit line is never half converted and no disguised control character slips in.
-        unsigned cp;
-        if (c >= 0xC2 && c <= 0xDF) {
-            if (i + 1 >= n || !IsContinuation(static_cast<unsigned char>(text[i + 1])))
-                return std::string(text);
-            cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
-            i += 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            if (i + 2 >= n || !IsContinuation(static_cast<unsigned char>(text[i + 1])) ||
-                !IsContinuation(static_cast<unsigned char>(text[i + 2])))
-                return std::string(text);
-            cp = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6) |
-                 (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
-            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))
-                return std::string(text);
-            i += 3;
-        } else {
-            return std::string(text);
-        }
-        out.push_back(static_cast<char>(reverse[cp]));
-    }
-    if (out.empty())
-        return std::string(text);
-    return out;
+    return EncodeThrough(text, nullptr);
 }
 
 std::string Cp1251ToUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (unsigned char b : text) {
-        char16_t u = Cp1251ToUnicode(b);
-        if (u < 0x80) {
-            out.push_back(static_cast<char>(u));
-        } else if (u < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-        }
-    }
-    return out;
+    return Cp1251TextToUtf8(text);
 }
 
 std::string DecodeIncomingLine(const std::string& line, int encoding) {
     if (encoding >= 1 && encoding <= 4)
-        return ConvertCharset(line, encoding);
-    if (encoding == 5)
-        return ConvertCharset(line, kConvertFromUtf8);
-    return line;
+        return DecodeThroughTable(line, encoding);
+    if (encoding == 6)
+        return Cp1251TextToUtf8(line);
+    // PLAIN and UTF-8: a line that is not UTF-8 comes from an older Windows-1251 client, still
+    // common on Cyrillic networks; reading it so keeps it legible instead of dropping it.
+    return Utf8OrCp1251(line);
 }
 
 std::string EncodeOutgoingLine(const std::string& line, int encoding) {
     if (encoding >= 1 && encoding <= 4)
-        return ConvertCharset(line, encoding + 4);
-    if (encoding == 5)
-        return ConvertCharset(line, kConvertToUtf8);
+        return EncodeThrough(line, &kTables[static_cast<size_t>(encoding + 3)]);
+    if (encoding == 6)
+        return EncodeThrough(line, nullptr);
     return line;
 }

@@ -1,6 +1,8 @@
 #include "config/ini_file.h"
 
+#include "text/text_codec.h"
 #include "text/text_util.h"
+#include "text/utf8.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -35,7 +37,7 @@ std::string CleanValue(const std::string& raw) {
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
     if (v.size() > kIniValueLimit)
-        v.resize(kIniValueLimit);
+        v = Utf8Limit(v, kIniValueLimit);
     return v;
 }
 
@@ -47,7 +49,9 @@ TIniFile::TIniFile(QString path) : m_path(std::move(path)) {
         return;
     m_existed = true;
     QByteArray all = f.readAll();
-    std::string text(all.constData(), static_cast<size_t>(all.size()));
+    // Saved files are UTF-8; a file that is not all UTF-8 is of the older Windows-1251 form, and
+    // is saved as UTF-8 the next time.
+    std::string text = FileTextToUtf8(std::string_view(all.constData(), static_cast<size_t>(all.size())));
     size_t start = 0;
     while (start < text.size()) {
         size_t nl = text.find('\n', start);

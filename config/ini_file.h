@@ -2,7 +2,8 @@
 // A settings file of the Windows INI kind with private-profile semantics: section and key names
 // match without regard to case, a value is the text after "=" trimmed, with one pair of enclosing
 // quotes removed and cut at 2047 characters; writing a key replaces its line in place or adds it at
-// the end of its section, so keys that are no longer written stay in the file.
+// the end of its section, so keys that are no longer written stay in the file. The file is read as
+// UTF-8 when all of it is well-formed UTF-8, else as Windows-1251; it is always saved as UTF-8.
 //
 // Example file and what it yields:
 //   [main]
@@ -17,7 +18,7 @@ inline constexpr size_t kIniValueLimit = 2047;
 
 class TIniFile {
 public:
-    // Reads the file into memory; a missing or unreadable file gives an empty one.
+    // Reads the file into memory as UTF-8 text; a missing or unreadable file gives an empty one.
     explicit TIniFile(QString path);
 
     const QString& Path() const { return m_path; }

@@ -3,6 +3,7 @@
 #include "config/home_dir.h"
 #include "text/text_codec.h"
 #include "text/text_util.h"
+#include "text/utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,8 +56,8 @@ std::string ProfileValue(std::string_view raw) {
     std::string v = Trim(raw);
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
-    if (v.size() > kMaxValueLength)
-        v.resize(kMaxValueLength);
+    // Counted in characters; a cut never splits one.
+    v = Utf8Limit(v, kMaxValueLength);
     return v;
 }
 
@@ -172,7 +173,8 @@ bool TLanguageTexts::Usable() const {
 }
 
 bool TLanguageTexts::LoadLanguageText(std::string_view bytes) {
-    auto ini = ParseIni(bytes);
+    // Files written on Windows are often Windows-1251; anything that is all UTF-8 is taken as such.
+    auto ini = ParseIni(FileTextToUtf8(bytes));
     for (int i = 0; i < kLanguageSectionCount; ++i) {
         TSection& s = m_sections[i];
         s = TSection{};

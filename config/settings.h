@@ -210,7 +210,7 @@ struct TSettings {
     int ColorSchemeActive{};
     std::vector<TColorIdx> ColorSchemes;
     TColorIdx ActiveColors;
-    int Encoding{}; // 0 PLAIN, 1 CP866, 2 KOI8-R, 3 MAC, 4 ISO-8859_5, 5 UTF-8
+    int Encoding{}; // 0 PLAIN, 1 CP866, 2 KOI8-R, 3 MAC, 4 ISO-8859_5, 5 UTF-8, 6 CP1251
 
     // Main window and language
     int Width{};

@@ -4,6 +4,7 @@
 #include "config/ini_file.h"
 #include "config/passwords.h"
 #include "config/settings_table.h"
+#include "text/text_codec.h"
 #include "text/text_util.h"
 
 #include <QDir>
@@ -309,6 +310,8 @@ std::vector<std::string> PerformFromHex(const std::string& hex) {
         if (hi >= 0 && lo >= 0)
             bytes.push_back(static_cast<char>(hi * 16 + lo));
     }
+    // Data written by older versions holds Windows-1251 bytes.
+    bytes = Utf8OrCp1251(bytes);
     std::vector<std::string> lines;
     std::string cur;
     for (size_t i = 0; i < bytes.size(); ++i) {

@@ -30,7 +30,8 @@ bool WriteOneInstance(const QString& settingsPath, bool value, QString* error = 
 // CR LF, as two upper-case hexadecimal digits. ("a", "b") -> "610D0A620D0A".
 std::string PerformToHex(const std::vector<std::string>& lines);
 // Digits two at a time (an odd last digit is ignored; a pair that is not hexadecimal is skipped),
-// split at CR, LF or CR LF; a final line break makes no extra empty line.
+// split at CR, LF or CR LF; a final line break makes no extra empty line. The bytes are UTF-8 when
+// all of them are well-formed UTF-8, else Windows-1251 (the older form).
 std::vector<std::string> PerformFromHex(const std::string& hex);
 
 // (0, 3) -> "0,3"; () -> "".

@@ -484,7 +484,7 @@ const std::array kDecls = std::to_array<TSettingDecl>({
     {"ColorSchemeCount", kSectionMain, &S::ColorSchemeCount, 1, Range(1, 50, 1)},
     // Its upper bound follows ColorSchemeCount; the file module checks it after both are read.
     {"ColorSchemeActive", kSectionMain, &S::ColorSchemeActive, 0},
-    {"Encoding", kSectionMain, &S::Encoding, 0, Range(0, 5, 0), F::None, 0,
+    {"Encoding", kSectionMain, &S::Encoding, 0, Range(0, 6, 0), F::None, 0,
      Control(K::Combo, P::Channels, "ComboBoxEncoding")},
     // Main window and language
     {"Width", kSectionMain, &S::Width, 610},

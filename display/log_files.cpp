@@ -119,6 +119,7 @@ void TLogFiles::WriteLog(int slot, const std::string& line) {
     TLog& log = m_logs[static_cast<size_t>(slot)];
     if (!log.Open || !log.File)
         return;
+    // The client's text is UTF-8, so the log is a UTF-8 file; the bytes go out as they are.
     log.LastWritten = ++m_writes;
     if (log.File->write(line.data(), static_cast<qint64>(line.size())) != static_cast<qint64>(line.size()))
         Fail(log, log.File->errorString());

@@ -1,7 +1,7 @@
 # Debian packages the build and the tests need; sourced by run.sh and test.sh.
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qtkeychain-qt6-dev libsdl2-mixer-dev
   libxss-dev libx11-dev libssl-dev libgtest-dev libgmock-dev"
-RUN_PACKAGES="qt6-qpa-plugins libqt6svg6 fonts-dejavu-core"
+RUN_PACKAGES="qt6-qpa-plugins libqt6svg6 fonts-dejavu-core fonts-noto-color-emoji fonts-noto-cjk"
 # The fuzz tree links clang's fuzzer and sanitizer runtimes (only recommended by clang, so named
 # here); llvm-14 brings llvm-symbolizer for readable sanitizer reports.
 TEST_PACKAGES="clang libclang-rt-14-dev llvm-14 clang-format-14 openssl ngircd microsocks irssi tmux

@@ -258,7 +258,7 @@ void TOptionsDialog::BuildChannelsPage() {
     auto* encLabel = new QLabel(OptionsText(46, "Encoding"), page);
     encLabel->setTextFormat(Qt::PlainText);
     auto* encoding = TableCombo(page, "ComboBoxEncoding");
-    encoding->addItems({"PLAIN", "CP866", "KOI8-R", "MAC", "ISO-8859_5", "UTF-8"});
+    encoding->addItems({"PLAIN", "CP866", "KOI8-R", "MAC", "ISO-8859_5", "UTF-8", "CP1251"});
     enc->addWidget(encLabel);
     enc->addWidget(encoding);
     enc->addStretch();

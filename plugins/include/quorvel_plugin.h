@@ -12,7 +12,9 @@
  *   - never again while a call into the same plugin is still running.
  *
  * Every argument points to a 256-byte buffer holding a length-prefixed string: byte 0 is the
- * length (0..255), bytes 1..length the characters (Windows-1251, no terminating NUL).
+ * length in bytes (0..255), bytes 1..length the text in UTF-8 (no terminating NUL). A text longer
+ * than 255 bytes is cut to 255. The answer is taken as UTF-8 too and sent as the connection's
+ * encoding says, like a typed line.
  *
  *   answer   the buffer the plugin fills; set answer[0] on every call, 0 means "no answer"
  *   text     message text (numerics: the whole reply line)

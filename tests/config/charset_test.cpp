@@ -1,6 +1,8 @@
 // The eight wire tables are checked code by code against glibc's iconv, which knows the published
 // code pages independently of our tables; the codes the tables leave alone or replace are listed here.
+// The wire codecs around them, between the client's UTF-8 and each encoding, are checked the same way.
 #include "config/charset.h"
+#include "text/text_codec.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -133,39 +135,102 @@ INSTANTIATE_TEST_SUITE_P(AllTables, CharsetTableTest, testing::ValuesIn(Rules())
                              return "Table" + std::to_string(i.param.table);
                          });
 
-// Every Cyrillic letter of Windows-1251 (C0..FF) goes out and comes back through each table pair.
-TEST(Charset, CyrillicLettersRoundTripThroughEveryWireTable) {
-    std::string letters;
-    for (int b = 0xC0; b <= 0xFF; ++b)
-        letters.push_back(static_cast<char>(b));
-    std::string text = "Hi " + letters +
-                       " #chan\x01\x03"
-                       "04";
-    for (int enc = 1; enc <= 5; ++enc) {
-        SCOPED_TRACE(enc);
+// iconv's bytes for a UTF-8 text in a wire code page ("" when iconv cannot convert all of it).
+std::string IconvText(const char* to, const std::string& utf8) {
+    iconv_t cd = iconv_open(to, "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return {};
+    std::string in = utf8, out(utf8.size() * 4 + 4, '\0');
+    char* ip = in.data();
+    char* op = out.data();
+    size_t il = in.size(), ol = out.size();
+    size_t r = iconv(cd, &ip, &il, &op, &ol);
+    iconv_close(cd);
+    if (r == static_cast<size_t>(-1))
+        return {};
+    out.resize(out.size() - ol);
+    return out;
+}
+
+const char* const kIconvNames[] = {"", "CP866", "KOI8-R", "MACCYRILLIC", "ISO-8859-5", "UTF-8", "CP1251"};
+
+// The 66 Russian letters in UTF-8.
+std::string RussianLetters() {
+    return "\xD0\x81\xD1\x91" // Ё ё
+           "\xD0\x90\xD0\x91\xD0\x92\xD0\x93\xD0\x94\xD0\x95\xD0\x96\xD0\x97\xD0\x98\xD0\x99\xD0\x9A\xD0\x9B"
+           "\xD0\x9C\xD0\x9D\xD0\x9E\xD0\x9F\xD0\xA0\xD0\xA1\xD0\xA2\xD0\xA3\xD0\xA4\xD0\xA5\xD0\xA6\xD0\xA7"
+           "\xD0\xA8\xD0\xA9\xD0\xAA\xD0\xAB\xD0\xAC\xD0\xAD\xD0\xAE\xD0\xAF"
+           "\xD0\xB0\xD0\xB1\xD0\xB2\xD0\xB3\xD0\xB4\xD0\xB5\xD0\xB6\xD0\xB7\xD0\xB8\xD0\xB9\xD0\xBA\xD0\xBB"
+           "\xD0\xBC\xD0\xBD\xD0\xBE\xD0\xBF\xD1\x80\xD1\x81\xD1\x82\xD1\x83\xD1\x84\xD1\x85\xD1\x86\xD1\x87"
+           "\xD1\x88\xD1\x89\xD1\x8A\xD1\x8B\xD1\x8C\xD1\x8D\xD1\x8E\xD1\x8F";
+}
+
+// А..я leave as each code page writes them and come back as the same UTF-8 letters.
+TEST(Charset, CyrillicLettersTravelEveryWireEncoding) {
+    const std::string letters = RussianLetters().substr(4); // Ё ё have no place in some tables
+    const std::string text = "Hi " + letters +
+                             " #chan\x01\x03"
+                             "04";
+    for (int enc = 1; enc <= 6; ++enc) {
+        SCOPED_TRACE(kEncodingNames[static_cast<size_t>(enc)]);
         std::string wire = EncodeOutgoingLine(text, enc);
-        EXPECT_NE(wire, text);
+        EXPECT_EQ(wire, IconvText(kIconvNames[enc], text));
         EXPECT_EQ(DecodeIncomingLine(wire, enc), text);
     }
 }
 
+// One line with accents, Cyrillic, a symbol, an emoji and CJK, by each encoding: what goes on the
+// wire and what the same bytes read back as. A character a code page lacks goes out as one "?".
+TEST(Charset, MixedLineEachEncoding) {
+    const std::string text = "h\xC3\xA9llo \xE2\x80\x94 \xE2\x9C\x93 \xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5"
+                             "\xD1\x82 \xF0\x9F\x98\x80 \xE4\xBD\xA0\xE5\xA5\xBD"; // héllo — ✓ привет 😀 你好
+    const std::string privet = "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+    const std::string emDash = "\xE2\x80\x94";
+    struct Case {
+        int enc;
+        std::string dashOnWire; // the em dash as the table sends it
+        std::string dashBack;   // and as it reads back
+    };
+    const std::vector<Case> cases = {
+        {1, "-", "-"},           // CP866: the nearest DOS character
+        {2, "\x97", emDash},     // KOI8-R, ISO-8859-5: the code passes unchanged both ways
+        {3, "\x97", "\xD0\xA7"}, // MAC passes it out unchanged, but reads its 97 as the letter Che
+        {4, "\x97", emDash},     {6, "\x97", emDash}, // CP1251 has the dash itself
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(kEncodingNames[static_cast<size_t>(c.enc)]);
+        const std::string wire = EncodeOutgoingLine(text, c.enc);
+        EXPECT_EQ(wire, "h?llo " + c.dashOnWire + " ? " + IconvText(kIconvNames[c.enc], privet) + " ? ??");
+        EXPECT_EQ(DecodeIncomingLine(wire, c.enc), "h?llo " + c.dashBack + " ? " + privet + " ? ??");
+    }
+    for (int enc : {0, 5}) {
+        EXPECT_EQ(EncodeOutgoingLine(text, enc), text);
+        EXPECT_EQ(DecodeIncomingLine(text, enc), text);
+    }
+}
+
 TEST(Charset, NamedCases) {
-    // KOI8-R "privet" arrives as Windows-1251; KOI8-R yo (A3) stays A3.
-    EXPECT_EQ(DecodeIncomingLine("\xD0\xD2\xC9\xD7\xC5\xD4", 2), "\xEF\xF0\xE8\xE2\xE5\xF2");
-    EXPECT_EQ(DecodeIncomingLine("\xA3", 2), "\xA3");
-    // CP866 Yo (F0) arrives as F0; a typed Windows-1251 Yo (A8) is sent as F0.
-    EXPECT_EQ(DecodeIncomingLine("\xF0", 1), "\xF0");
-    EXPECT_EQ(EncodeOutgoingLine("\xA8", 1), "\xF0");
+    // KOI8-R "privet" arrives as the UTF-8 word; KOI8-R yo (A3) passes its table unchanged and so
+    // reads as the Windows-1251 character of A3.
+    EXPECT_EQ(DecodeIncomingLine("\xD0\xD2\xC9\xD7\xC5\xD4", 2),
+              "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
+    EXPECT_EQ(DecodeIncomingLine("\xA3", 2), "\xD0\x88");
+    // CP866 F0 passes its table unchanged; a typed Yo is sent as F0.
+    EXPECT_EQ(DecodeIncomingLine("\xF0", 1), "\xD1\x80");
+    EXPECT_EQ(EncodeOutgoingLine("\xD0\x81", 1), "\xF0");
     // Ellipsis and em dash sent as CP866.
-    EXPECT_EQ(EncodeOutgoingLine("wait\x85 \x97 ok", 1), "wait: - ok");
-    // Encoding 0 and unknown values change nothing either way.
+    EXPECT_EQ(EncodeOutgoingLine("wait\xE2\x80\xA6 \xE2\x80\x94 ok", 1), "wait: - ok");
+    // Values outside 0..6 act as 0.
+    const std::string utf8 = "\xC3\xA9 \xF0\x9F\x98\x80";
+    for (int enc : {0, 7, -1, 99}) {
+        SCOPED_TRACE(enc);
+        EXPECT_EQ(DecodeIncomingLine(utf8, enc), utf8);
+        EXPECT_EQ(EncodeOutgoingLine(utf8, enc), utf8);
+        EXPECT_EQ(DecodeIncomingLine("\xCF\xF0\xE8", enc), "\xD0\x9F\xD1\x80\xD0\xB8");
+    }
     std::string all;
     for (int b = 0; b < 256; ++b)
         all.push_back(static_cast<char>(b));
-    for (int enc : {0, 6, -1}) {
-        EXPECT_EQ(DecodeIncomingLine(all, enc), all);
-        EXPECT_EQ(EncodeOutgoingLine(all, enc), all);
-    }
     EXPECT_EQ(ConvertCharset(all, 9), all);
 }
 
@@ -175,41 +240,64 @@ struct Utf8Case {
     std::string out;
 };
 
-TEST(Charset, Utf8ToCp1251WholeLineRule) {
+// Under PLAIN and UTF-8 a received line is kept when it is UTF-8 and read as Windows-1251 when it
+// is not; either way every byte is still there and the result is UTF-8.
+TEST(Charset, DefaultEncodingReadsOtherLinesAsCp1251) {
+    const std::string pe = "\xD0\x9F";
     const std::vector<Utf8Case> cases = {
-        {"cyrillic", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 all", "\xCF\xF0\xE8\xE2\xE5\xF2 all"},
-        {"yo and em dash", "\xD0\x81\xE2\x80\x94", "\xA8\x97"},
-        {"no place in the code page",
-         "a\xE4\xB8\xAD"
-         "b",
-         "a?b"},
-        {"1251 line stays", "\xCF\xF0\xE8\xE2\xE5\xF2", "\xCF\xF0\xE8\xE2\xE5\xF2"},
-        {"emoji stays", "hi \xF0\x9F\x98\x80 \xD0\x9F", "hi \xF0\x9F\x98\x80 \xD0\x9F"},
-        {"emoji at end stays", "\xD0\x9F\xF0\x9F\x98\x80", "\xD0\x9F\xF0\x9F\x98\x80"},
-        {"cut off two-byte", "\xD0\x9F\xD0", "\xD0\x9F\xD0"},
-        {"cut off three-byte", "\xD0\x9F\xE2\x80", "\xD0\x9F\xE2\x80"},
-        {"bad continuation", "\xD0\x9F\xD0\x41", "\xD0\x9F\xD0\x41"},
-        {"stray continuation", "\xD0\x9F\x80", "\xD0\x9F\x80"},
-        {"overlong slash", "\xD0\x9F\xC0\xAF", "\xD0\x9F\xC0\xAF"},
-        {"overlong CR in three bytes", "\xD0\x9F\xE0\x80\x8D", "\xD0\x9F\xE0\x80\x8D"},
-        {"surrogate", "\xD0\x9F\xED\xA0\x80", "\xD0\x9F\xED\xA0\x80"},
+        {"cyrillic", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 all",
+         "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 all"},
+        {"emoji", "hi \xF0\x9F\x98\x80 \xD0\x9F", "hi \xF0\x9F\x98\x80 \xD0\x9F"},
+        {"1251 line", "\xCF\xF0\xE8\xE2\xE5\xF2", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+        {"cut off two-byte", "\xD0\x9F\xD0", "\xD0\xA0\xD1\x9F\xD0\xA0"},
+        {"cut off four-byte", "\xF0\x9F\x98", "\xD1\x80\xD1\x9F\xC2\x98"},
+        {"bad continuation", "\xD0\x41", "\xD0\xA0\x41"},
+        {"stray continuation", "\x80", "\xD0\x82"},
+        {"overlong slash", "\xC0\xAF", "\xD0\x90\xD0\x87"},
+        {"overlong CR in three bytes", "\xE0\x80\x8D", "\xD0\xB0\xD0\x82\xD0\x8C"},
+        {"surrogate", "\xED\xA0\x80", "\xD0\xBD\xC2\xA0\xD0\x82"},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", "\xD1\x84\xD1\x92\xD0\x82\xD0\x82"},
+        {"unassigned 98", "\x98", "\xC2\x98"},
         {"ascii only", "PRIVMSG #a :hi", "PRIVMSG #a :hi"},
         {"empty", "", ""},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(DecodeIncomingLine(c.in, 5), c.out) << c.name;
-    }
+    for (int enc : {0, 5})
+        for (const auto& c : cases) {
+            EXPECT_EQ(DecodeIncomingLine(c.in, enc), c.out) << c.name;
+            EXPECT_TRUE(IsWellFormedUtf8(DecodeIncomingLine(c.in, enc))) << c.name;
+        }
 }
 
-TEST(Charset, Cp1251ToUtf8AndBack) {
-    EXPECT_EQ(EncodeOutgoingLine("", 5), "");
-    EXPECT_EQ(EncodeOutgoingLine("\xCF\xF0\xE8 x", 5), "\xD0\x9F\xD1\x80\xD0\xB8 x");
-    EXPECT_EQ(EncodeOutgoingLine("\x88\xB9", 5), "\xE2\x82\xAC\xE2\x84\x96"); // euro, numero
-    // Every byte of Windows-1251 survives the trip through UTF-8.
+TEST(Charset, Cp1251BothWays) {
+    EXPECT_EQ(EncodeOutgoingLine("", 6), "");
+    EXPECT_EQ(EncodeOutgoingLine("\xD0\x9F\xD1\x80\xD0\xB8 x", 6), "\xCF\xF0\xE8 x");
+    EXPECT_EQ(EncodeOutgoingLine("\xE2\x82\xAC\xE2\x84\x96", 6), "\x88\xB9"); // euro, numero
+    // A UTF-8 line received under CP1251 is read as Windows-1251 all the same.
+    EXPECT_EQ(DecodeIncomingLine("\xD0\x9F", 6), "\xD0\xA0\xD1\x9F");
+    // Bytes that are no character in the client's text go out as "?" each.
+    EXPECT_EQ(EncodeOutgoingLine("a\xFF\xD0z", 6), "a??z");
+    // Every byte of Windows-1251 survives the trip through the client's UTF-8.
     std::string all;
     for (int b = 1; b < 256; ++b)
         all.push_back(static_cast<char>(b));
-    EXPECT_EQ(DecodeIncomingLine(EncodeOutgoingLine(all, 5), 5), all);
+    const std::string inside = DecodeIncomingLine(all, 6);
+    EXPECT_TRUE(IsWellFormedUtf8(inside));
+    EXPECT_EQ(EncodeOutgoingLine(inside, 6), all);
+    EXPECT_EQ(Utf8ToCp1251(Cp1251ToUtf8(all)), all);
+}
+
+// The file rule: all UTF-8 is taken as it is, anything else is Windows-1251; a file's BOM is dropped.
+TEST(TextCodec, Utf8OrCp1251) {
+    EXPECT_EQ(Utf8OrCp1251("Gr\xC3\xBC\xC3\x9F"
+                           "e"),
+              "Gr\xC3\xBC\xC3\x9F"
+              "e");
+    EXPECT_EQ(FileTextToUtf8("\xEF\xBB\xBF[Main]"), "[Main]");
+    EXPECT_EQ(Utf8OrCp1251("\xEF\xBB\xBF[Main]"), "\xEF\xBB\xBF[Main]"); // a line keeps it
+    EXPECT_EQ(Utf8OrCp1251("\xCF\xF0\xE8 \xD0\x9F"), "\xD0\x9F\xD1\x80\xD0\xB8 \xD0\xA0\xD1\x9F");
+    EXPECT_EQ(FromQt(ToQt("\xF0\x9F\x98\x80 \xE4\xBD\xA0")), "\xF0\x9F\x98\x80 \xE4\xBD\xA0");
+    EXPECT_EQ(ToQt("\xF0\x9F\x98\x80").size(), 2); // one emoji, two UTF-16 units
+    EXPECT_EQ(ToQt("a\xFF"), QString::fromUtf16(u"a\uFFFD"));
 }
 
 } // namespace

@@ -97,9 +97,9 @@ TEST_F(IniFileTest, MissingFileIsCreatedByTheFirstSave) {
     TIniFile ini(path());
     EXPECT_FALSE(ini.Existed());
     EXPECT_EQ(ini.ReadString("Main", "X", "d"), "d");
-    ini.WriteString("Main", "X", "\xC0\xFF bytes");
+    ini.WriteString("Main", "X", "\xD0\x90\xD1\x8F \xF0\x9F\x98\x80 bytes"); // Ая 😀
     ASSERT_TRUE(ini.Save());
-    EXPECT_EQ(TIniFile(path()).ReadString("Main", "X", ""), "\xC0\xFF bytes");
+    EXPECT_EQ(TIniFile(path()).ReadString("Main", "X", ""), "\xD0\x90\xD1\x8F \xF0\x9F\x98\x80 bytes");
 }
 
 TEST_F(IniFileTest, FailedSaveReportsAndLeavesTheOldFile) {

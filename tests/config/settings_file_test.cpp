@@ -5,6 +5,7 @@
 #include "config/settings_file.h"
 #include "config/settings_store.h"
 #include "config/settings_table.h"
+#include "text/text_codec.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,7 +83,7 @@ TEST_F(SettingsFileTest, EveryDeclaredKeyRoundTrips) {
         else if (auto f = std::get_if<int TSettings::*>(&d.field))
             s.*(*f) = d.range.active ? (s.*(*f) == d.range.lo ? d.range.lo + 1 : d.range.lo) : 1000 + i;
         else if (auto f = std::get_if<std::string TSettings::*>(&d.field))
-            s.*(*f) = std::string("v") + d.key + " \xC0\xFF";
+            s.*(*f) = std::string("v") + d.key + " \xD0\x90\xD1\x8F \xC3\x9F\xF0\x9F\x98\x80"; // Ая ß 😀
     }
     // Values that have to be of a certain form to survive their rules.
     s.ServerCount = 2;
@@ -101,7 +102,7 @@ TEST_F(SettingsFileTest, EveryDeclaredKeyRoundTrips) {
     s.PluginPath = "MyPlugins\\";
     s.FCharset = 204;
     s.FStyle = "[.I.S]";
-    s.Perform = {"/join #a", "/msg nickserv \xC0"};
+    s.Perform = {"/join #a", "/msg nickserv \xD0\x90 \xE4\xBD\xA0"};
     s.SoundFiles[0] = "ding.wav";
     s.SoundFiles[19] = "C:\\x.mp3";
     s.PopupNever = false, s.PopupAlways = true, s.PopupTrayOnly = false, s.PopupNoFocus = false;
@@ -136,6 +137,33 @@ TEST_F(SettingsFileTest, EveryDeclaredKeyRoundTrips) {
     EXPECT_EQ(contents().find("vPass"), std::string::npos);
 }
 
+// The same settings written by an older version in Windows-1251 and by this one in UTF-8 read
+// alike; the save is UTF-8 and keeps the keys the client never writes, converted with the rest.
+TEST_F(SettingsFileTest, Cp1251AndUtf8FilesReadAlikeAndSaveAsUtf8) {
+    const std::string nick = "\xD0\x92\xD0\xB0\xD1\x81\xD1\x8F";                           // Вася
+    const std::string quit = "\xD0\x9F\xD0\xBE\xD0\xBA\xD0\xB0 \xE2\x80\x94 \xE2\x84\x96"; // Пока — №
+    const std::string unknown = "\xD1\x87\xD1\x83\xD0\xB6\xD0\xBE\xD0\xB5";                // чужое
+    const std::string utf8File = "[Main]\r\nNickname=" + nick + "\r\nQuitMessage=" + quit +
+                                 "\r\nSomeoneElses=" + unknown + "\r\n[Other]\r\nKey=" + unknown + "\r\n";
+    const std::string cp1251File =
+        "[Main]\r\nNickname=\xC2\xE0\xF1\xFF\r\nQuitMessage=\xCF\xEE\xEA\xE0 \x97 \xB9"
+        "\r\nSomeoneElses=\xF7\xF3\xE6\xEE\xE5\r\n[Other]\r\nKey=\xF7\xF3\xE6\xEE\xE5\r\n";
+    for (const std::string& file : {utf8File, cp1251File, "\xEF\xBB\xBF" + utf8File}) {
+        put(file);
+        TSettings s = load();
+        EXPECT_EQ(s.Nickname, nick);
+        EXPECT_EQ(s.QuitMessage, quit);
+        s.RealName = "J\xC3\xBCrgen \xF0\x9F\x98\x80"; // Jürgen 😀
+        ASSERT_TRUE(save(s));
+        const std::string saved = contents();
+        EXPECT_TRUE(IsWellFormedUtf8(saved));
+        EXPECT_NE(saved.find("Nickname=" + nick), std::string::npos);
+        EXPECT_NE(saved.find("SomeoneElses=" + unknown), std::string::npos);
+        EXPECT_NE(saved.find("[Other]\nKey=" + unknown), std::string::npos) << saved;
+        EXPECT_EQ(load().RealName, "J\xC3\xBCrgen \xF0\x9F\x98\x80");
+    }
+}
+
 TEST_F(SettingsFileTest, RangeRulesAtLoad) {
     struct Case {
         const char* line;
@@ -161,7 +189,8 @@ TEST_F(SettingsFileTest, RangeRulesAtLoad) {
         {"ForeColor=15", &TSettings::ForeColor, 15},
         {"BackColor=16", &TSettings::BackColor, -1},
         {"BackColor=0", &TSettings::BackColor, 0},
-        {"Encoding=6", &TSettings::Encoding, 0},
+        {"Encoding=7", &TSettings::Encoding, 0},
+        {"Encoding=6", &TSettings::Encoding, 6},
         {"Encoding=-1", &TSettings::Encoding, 0},
         {"Encoding=5", &TSettings::Encoding, 5},
         {"ReconnectTime=0", &TSettings::ReconnectTime, 21},
@@ -286,7 +315,10 @@ TEST_F(SettingsFileTest, PerformLines) {
     EXPECT_EQ(PerformFromHex("610D0A620D0A"), (L{"a", "b"}));
     EXPECT_EQ(PerformFromHex("610A0A62"), (L{"a", "", "b"}));
     EXPECT_EQ(PerformFromHex("610D620A630D0A"), (L{"a", "b", "c"}));
-    EXPECT_EQ(PerformFromHex("6162C0ff6"), (L{"ab\xC0\xFF"})); // odd last digit ignored
+    EXPECT_EQ(PerformFromHex("6162C0ff6"), (L{"ab\xD0\x90\xD1\x8F"})); // odd digit ignored; 1251 bytes
+    EXPECT_EQ(PerformFromHex("D090D18F0D0AC3BC"),
+              (L{"\xD0\x90\xD1\x8F", "\xC3\xBC"})); // UTF-8 taken as it is
+    EXPECT_EQ(PerformToHex({"\xD0\x90"}), "D0900D0A");
     EXPECT_EQ(PerformFromHex("61zz62"), (L{"ab"}));
 
     // Only the first 1023 bytes survive a save and a load.

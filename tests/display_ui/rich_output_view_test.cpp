@@ -77,7 +77,8 @@ TEST_F(RichViewTest, PositionsStayRightAcrossFlushes) {
     v.Flush();
     EXPECT_EQ(v.Length(), 6);
     v.AppendLine("second", TCharFormat{});
-    v.AppendLine("\xcf\xf0\xe8\xe2\xe5\xf2", TCharFormat{}); // Cyrillic, one character per byte
+    v.AppendLine("\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82",
+                 TCharFormat{}); // Cyrillic, two bytes each
     EXPECT_EQ(v.Length(), 6 + 7 + 7);
     // One range across the flushed line, a pending line and into the next.
     v.FormatRange(3, 8, red);

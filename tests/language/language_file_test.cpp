@@ -183,6 +183,36 @@ TEST(LanguageTables, EnglishTextsOfTheMainWindow) {
     EXPECT_EQ(LanguageEnglish("Main", 74), nullptr);
 }
 
+// A language file written on Windows in Windows-1251 and one written in UTF-8 both read right;
+// a German file, which Windows-1251 cannot hold, works in UTF-8.
+TEST(LanguageTexts, Cp1251AndUtf8Files) {
+    TTempHome home;
+    TLanguageSections russian = MinimalLanguage();
+    russian["Main"]["1"] = "\xD4\xE0\xE9\xEB \x97 \xB9"; // Файл — № in Windows-1251
+    home.WriteLanguage("Russian.lng", russian);
+    TLanguageSections german = MinimalLanguage();
+    german["Main"]["1"] =
+        "&Datei \xC3\xBC\xC3\xB6\xC3\xA4\xC3\x9F \xE2\x80\x94 \xF0\x9F\x98\x80"; // &Datei üöäß — 😀
+    home.WriteLanguage("German.lng", german);
+    home.Write("Bom.lng", "\xEF\xBB\xBF" + LanguageFileText(german));
+
+    TLanguageTexts t;
+    ASSERT_TRUE(t.LoadLanguageFile("Russian.lng"));
+    EXPECT_EQ(t.Text("Main", 1, "x"), "\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB \xE2\x80\x94 \xE2\x84\x96");
+    EXPECT_EQ(t.Text("Text", 1, "x"), "one Text");
+    for (const char* file : {"German.lng", "Bom.lng"}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(t.LoadLanguageFile(file));
+        EXPECT_EQ(t.Text("Main", 1, "x"), german["Main"]["1"]);
+        EXPECT_EQ(t.Text("Other", 1, "x"), "one Other");
+    }
+    // One byte that is not UTF-8 makes the whole file Windows-1251, the UTF-8 entries included.
+    german["Text"]["1"] = "\xE4"; // a Windows-1251 letter
+    ASSERT_TRUE(t.LoadLanguageText(Bytes(german)));
+    EXPECT_EQ(t.Text("Text", 1, "x"), "\xD0\xB4");
+    EXPECT_EQ(t.Text("Main", 1, "x").substr(0, 10), "&Datei \xD0\x93\xD1");
+}
+
 #include "config/language_menu.h"
 
 TEST(LanguageMenuRules, CaptionFromFileName) {

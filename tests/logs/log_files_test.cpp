@@ -46,11 +46,12 @@ TEST(LogHeader, NamesDateAndTime) {
     EXPECT_EQ(h.find('\n'), std::string::npos);
 }
 
+// Lines are the client's UTF-8 text and land in the file byte for byte.
 TEST(OpenLog, NewFileGetsHeaderTildeLineAndLinesAsGiven) {
     LogHome h;
     int slot = h.Logs().OpenLog("#chan.log");
     ASSERT_GE(slot, 0);
-    h.Logs().WriteLog(slot, "[12:00] <bob> hi \xE0\xE1\r\n");
+    h.Logs().WriteLog(slot, "[12:00] <bob> hi \xD0\xB0 \xC3\xBC \xF0\x9F\x98\x80\r\n");
     h.Logs().WriteLog(slot, "second\r\n");
     h.Logs().CloseLog("#chan.log");
     std::string text = h.Read("#chan.log");
@@ -58,7 +59,8 @@ TEST(OpenLog, NewFileGetsHeaderTildeLineAndLinesAsGiven) {
     ASSERT_NE(end, std::string::npos);
     std::string header = text.substr(0, end);
     EXPECT_EQ(header.rfind("Log started: ", 0), 0u);
-    EXPECT_EQ(text, HeaderBlock(header) + "[12:00] <bob> hi \xE0\xE1\r\nsecond\r\n");
+    EXPECT_EQ(text,
+              HeaderBlock(header) + "[12:00] <bob> hi \xD0\xB0 \xC3\xBC \xF0\x9F\x98\x80\r\nsecond\r\n");
 }
 
 TEST(OpenLog, ReopeningAppendsEmptyLineAndNewHeader) {
@@ -227,9 +229,9 @@ TEST(OpenLog, HostileNamesStayInsideTheLogDirectory) {
 
 TEST(OpenLog, CyrillicNamesBecomeUnicodeFileNames) {
     LogHome h;
-    h.Logs().OpenLog("#\xEA\xE0\xED\xE0\xEB.log"); // #канал
+    h.Logs().OpenLog("#\xD0\xBA\xD0\xB0\xD0\xBD\xD0\xB0\xD0\xBB\xF0\x9F\x98\x80.log"); // #канал😀
     h.Logs().CloseAllLogs();
-    EXPECT_TRUE(QFileInfo::exists(h.Path(QString::fromUtf8("#канал.log"))));
+    EXPECT_TRUE(QFileInfo::exists(h.Path(QString::fromUtf8("#канал😀.log"))));
 }
 
 TEST(SanitizeFileName, KeepsDigitsLettersAndAFewMarks) {

@@ -91,13 +91,14 @@ void PressCloseButton(QWidget* w) {
 
 TEST(NotifyUi, PopupShowsServerTextAsPlainText) {
     Form f;
-    // "<b>" must stay visible as written; \xCF\xF0\xE8 is Windows-1251 for a Cyrillic word.
-    f.form->ShowPopup("<b>bob</b>", "<i>hi</i> &amp; <img src=x> \xCF\xF0\xE8", "", 0);
+    // "<b>" must stay visible as written; the Cyrillic word and the emoji come through.
+    f.form->ShowPopup("<b>bob</b>", "<i>hi</i> &amp; <img src=x> \xD0\x9F\xD1\x80\xD0\xB8 \xF0\x9F\x98\x80",
+                      "", 0);
     QList<TPopUp*> popups = LivePopups();
     ASSERT_EQ(popups.size(), 1);
     TPopUp* p = popups.front();
     EXPECT_EQ(p->TitleText(), "<b>bob</b>");
-    EXPECT_EQ(p->BodyText(), QString::fromUtf8("<i>hi</i> &amp; <img src=x> При"));
+    EXPECT_EQ(p->BodyText(), QString::fromUtf8("<i>hi</i> &amp; <img src=x> При 😀"));
     EXPECT_EQ(p->TimeText(), " ");
     EXPECT_TRUE(p->isVisible());
     const Qt::WindowFlags flags = p->windowFlags();
