@@ -21,7 +21,7 @@ public:
 
     // --- windows and display ---
     virtual std::unique_ptr<IOutputView> CreateOutputView() { return nullptr; }
-    // The input line (Memo2), as Windows-1251 bytes.
+    // The input line (Memo2), as UTF-8.
     virtual std::string InputLineText() const { return {}; }
     virtual void SetInputLineText(const std::string& text) {}
     virtual void FocusInputLine() {}

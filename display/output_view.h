@@ -39,7 +39,7 @@ public:
 
     // Number of characters, line breaks counted as one character each.
     virtual int Length() const = 0;
-    // Adds text (Windows-1251 bytes, no line break inside) followed by a line break, in the given
+    // Adds text (UTF-8, no line break inside) followed by a line break, in the given
     // format; the new line starts at the Length() seen before the call.
     virtual void AppendLine(const std::string& text, const TCharFormat& format) = 0;
     // Re-formats characters [start, start+count) of the whole text.

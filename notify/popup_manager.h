@@ -50,7 +50,7 @@ public:
     int DisplayTime() const { return m_displayTime; }
     int DefaultHeight() const { return m_defaultHeight; }
 
-    // Title, text (Windows-1251, shown as plain text), time mask (empty: no time), kind 0..2.
+    // Title, text (UTF-8, shown as plain text), time mask (empty: no time), kind 0..2.
     // Returns the new popup, or nullptr when there are no windows or the flood bound dropped it.
     TPopupItem* ShowPopup(const std::string& title, const std::string& text, const std::string& timeMask,
                           int kind);

@@ -1,15 +1,17 @@
 #include "plugins/plugin_rules.h"
 
 #include "text/text_util.h"
+#include "text/utf8.h"
 
 #include <algorithm>
 #include <cstring>
 
 TShortString ToShortString(const std::string& text) {
     TShortString b{};
-    const size_t n = std::min<size_t>(text.size(), 255);
-    b[0] = static_cast<unsigned char>(n);
-    std::memcpy(b.data() + 1, text.data(), n);
+    // 255 bytes at most, and never the first bytes of a character without the rest.
+    const std::string fitted = Utf8FitBytes(text, 255);
+    b[0] = static_cast<unsigned char>(fitted.size());
+    std::memcpy(b.data() + 1, fitted.data(), fitted.size());
     return b;
 }
 

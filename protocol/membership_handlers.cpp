@@ -3,6 +3,7 @@
 #include "display/chat_windows.h"
 #include "protocol/handlers.h"
 #include "text/text_util.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ void HandleMode(TDispatchContext& c) {
     const std::string nick = start.Nick;
     std::string params = RemoveLeadingColon(Trim(RemoveLeadingColon(Trim(c.Msg.Params))));
     std::string target = params.find(' ') != std::string::npos ? FirstWord(params) : std::string();
-    env.Needs().NotifyPlugins(params.substr(0, 255), target, nick, env.Settings().Nickname, "MODE",
+    env.Needs().NotifyPlugins(Utf8FitBytes(params, 255), target, nick, env.Settings().Nickname, "MODE",
                               c.Msg.Prefix);
 
     std::vector<std::string> words;
@@ -271,7 +272,8 @@ void HandleQuit(TDispatchContext& c) {
     const std::string nick = start.Nick;
     // The appended colour code ends any colour the reason opened.
     std::string reason = RemoveLeadingColon(TrimLeft(TrimRight(c.Msg.Params) + "\x03"));
-    env.Needs().NotifyPlugins(reason.substr(0, 255), "", nick, env.Settings().Nickname, "QUIT", c.Msg.Prefix);
+    env.Needs().NotifyPlugins(Utf8FitBytes(reason, 255), "", nick, env.Settings().Nickname, "QUIT",
+                              c.Msg.Prefix);
     c.Text = ColorTag(env.Settings(), SlotQuit) + "* " + nick + AddressPart(env, c.Msg.Prefix) + " " +
              Word(env, 4, "quits") + " (" + reason + ")";
     auto& w = env.Windows();
@@ -302,7 +304,7 @@ void HandlePart(TDispatchContext& c) {
     // "PART #c" and "PART :#c" (no reason) name the same channel as "PART #c :bye".
     std::string channel = RemoveLeadingColon(Trim(FirstWord(params)));
     std::string reason = RemoveLeadingColon(TrimLeft(AfterFirstWord(params)));
-    env.Needs().NotifyPlugins(reason.substr(0, 255), channel, nick, env.Settings().Nickname, "PART",
+    env.Needs().NotifyPlugins(Utf8FitBytes(reason, 255), channel, nick, env.Settings().Nickname, "PART",
                               c.Msg.Prefix);
     c.Text = ColorTag(env.Settings(), SlotPart) + "* " + nick + AddressPart(env, c.Msg.Prefix) + " " +
              Word(env, 5, "parts channel") + " " + channel + " (" + reason + ")";
@@ -340,7 +342,7 @@ void HandleKick(TDispatchContext& c) {
     std::string reasonPart = reason.empty() ? std::string() : " (" + reason + "\x03" + ")";
     std::string wording = "* " + kicker + " " + Word(env, 6, "kicks") + " " + victim + " " +
                           Word(env, 13, "from channel") + " " + c.Window + reasonPart;
-    env.Needs().NotifyPlugins(params.substr(0, 255), c.Window, kicker, env.Settings().Nickname, "KICK",
+    env.Needs().NotifyPlugins(Utf8FitBytes(params, 255), c.Window, kicker, env.Settings().Nickname, "KICK",
                               c.Msg.Prefix);
     c.Text = ColorTag(env.Settings(), SlotKick) + wording;
     int tab = env.Windows().Find(c.Window, 1);
@@ -362,7 +364,7 @@ void HandleTopic(TDispatchContext& c) {
     const std::string nick = start.Nick;
     const std::string& channel = start.Target;
     std::string topic = RemoveLeadingColon(Trim(start.Rest));
-    env.Needs().NotifyPlugins(topic.substr(0, 255), channel, nick, env.Settings().Nickname, "TOPIC",
+    env.Needs().NotifyPlugins(Utf8FitBytes(topic, 255), channel, nick, env.Settings().Nickname, "TOPIC",
                               c.Msg.Prefix);
     c.Text = ColorTag(env.Settings(), SlotTopic) + "* " + nick + " " + Word(env, 7, "changes") + " " +
              channel + " " + Word(env, 8, "topic:") + " " + topic;
@@ -380,7 +382,7 @@ void HandleInvite(TDispatchContext& c) {
     const std::string nick = start.Nick;
     const std::string& invited = start.Target;
     std::string channel = RemoveLeadingColon(Trim(start.Rest));
-    env.Needs().NotifyPlugins(invited.substr(0, 255), channel, nick, env.Settings().Nickname, "INVITE",
+    env.Needs().NotifyPlugins(Utf8FitBytes(invited, 255), channel, nick, env.Settings().Nickname, "INVITE",
                               c.Msg.Prefix);
     c.Text = ColorTag(env.Settings(), SlotInvite) + "* " + nick + " " + Word(env, 9, "invites") + " " +
              invited + " " + Word(env, 10, "to join") + " " + channel;

@@ -264,7 +264,7 @@ void HandleNumeric(TDispatchContext& c, const std::string& rebuilt) {
             line = AfterFirstWord(line);
     }
     line = RemoveLeadingColon(line);
-    env.Needs().NotifyPlugins(line.substr(0, 255), "", own, own, ThreeDigits(code), "");
+    env.Needs().NotifyPlugins(Utf8FitBytes(line, 255), "", own, own, ThreeDigits(code), "");
 
     if (code == 5)
         ServerSupport(c);

@@ -10,6 +10,7 @@
 #include "protocol/sts_policy.h"
 #include "protocol/whois_replies.h"
 #include "text/text_util.h"
+#include "text/utf8.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -81,7 +82,8 @@ std::string SocksGreeting(int method) {
 }
 
 std::string SocksAuthRequest(const std::string& user, const std::string& pass) {
-    std::string u = user.substr(0, 255), p = pass.substr(0, 255);
+    // The proxy takes 255 bytes at most; a cut never leaves half a character.
+    std::string u = Utf8FitBytes(user, 255), p = Utf8FitBytes(pass, 255);
     std::string m;
     m.push_back(1);
     m.push_back(static_cast<char>(u.size()));

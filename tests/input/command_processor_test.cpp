@@ -127,7 +127,7 @@ TEST_F(InputTest, EmptyAfterRemovingLineBreaksSendsNothing) {
 TEST_F(InputTest, NoTypedOrBuiltTextCanStartASecondProtocolLine) {
     Client().ActiveWindowName = "#a";
     Type("hi\r\nQUIT :pwned");
-    Commands().ProcessInputLine(std::string("/msg bob a\r\nQUIT\0x", 20));
+    Commands().ProcessInputLine(std::string("/msg bob a\r\nQUIT\0x", 18));
     Commands().ProcessInputLine("/join #x\nPRIVMSG evil :y");
     Commands().ExecuteCommandLine("/WHOIS a\rb");
     ASSERT_EQ(tc.Sent.size(), 4u);

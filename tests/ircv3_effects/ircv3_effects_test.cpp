@@ -198,7 +198,7 @@ TEST_F(Ircv3Test, NetworkNameInTheTitleAndOnTheServerTab) {
 TEST_F(Ircv3Test, Utf8OnlySendsUtf8WhateverTheEncodingAndSaysSoOnce) {
     settings().Encoding = 1; // CP866 on the wire
     Channel("#c");
-    const std::string pri = "\xCF\xF0\xE8"; // Cyrillic "Pri" inside
+    const std::string pri = "\xD0\x9F\xD1\x80\xD0\xB8"; // Cyrillic "Pri", UTF-8 as inside
     client().Output().SendLine(*t.View("#c"), "PRIVMSG #c :" + pri);
     ASSERT_FALSE(t.Sent.empty());
     EXPECT_NE(t.Sent.back(), "PRIVMSG #c :\xD0\x9F\xD1\x80\xD0\xB8");

@@ -28,6 +28,12 @@ TEST(PluginRules, ShortStringsCarryTheirLengthAndAreCut) {
     EXPECT_EQ(longOne[0], 255);
     EXPECT_EQ(FromShortString(longOne), std::string(255, 'x'));
     EXPECT_EQ(FromShortString(ToShortString("")), "");
+    // 254 ASCII bytes and a two-byte letter: the letter does not fit whole, so it is left out.
+    TShortString cyrillic = ToShortString(std::string(254, 'x') + "\xD0\x96z");
+    EXPECT_EQ(FromShortString(cyrillic), std::string(254, 'x'));
+    // An emoji that fits exactly is kept.
+    TShortString emoji = ToShortString(std::string(251, 'x') + "\xF0\x9F\x98\x80" + "tail");
+    EXPECT_EQ(FromShortString(emoji), std::string(251, 'x') + "\xF0\x9F\x98\x80");
 }
 
 TEST(PluginRules, ShortcutsAndNames) {
