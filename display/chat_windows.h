@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <ranges>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -40,36 +41,16 @@ public:
     const std::string& CaseMapping() const;
     // The key an item with this text has: compare it with an item's Key to find a nickname.
     std::string KeyOf(std::string_view text) const;
-    // Iterates the items in list order as TUserItem references.
-    class TItems {
-    public:
-        using Base = std::vector<std::unique_ptr<TUserItem>>::const_iterator;
-        struct Iterator {
-            Base It;
-            const TUserItem& operator*() const { return **It; }
-            const TUserItem* operator->() const { return It->get(); }
-            Iterator& operator++() {
-                ++It;
-                return *this;
-            }
-            bool operator!=(const Iterator& o) const { return It != o.It; }
-            bool operator==(const Iterator& o) const { return It == o.It; }
-        };
-        explicit TItems(const std::vector<std::unique_ptr<TUserItem>>& items) : m_items(items) {}
-        Iterator begin() const { return {m_items.begin()}; }
-        Iterator end() const { return {m_items.end()}; }
-        size_t size() const { return m_items.size(); }
-        const TUserItem& operator[](size_t i) const { return *m_items[i]; }
-
-    private:
-        const std::vector<std::unique_ptr<TUserItem>>& m_items;
-    };
-
     int Count() const { return static_cast<int>(m_items.size()); }
     const TUserItem& Item(int i) const { return *m_items[static_cast<size_t>(i)]; }
     // For the member's marks and details; its Text and Key change through SetText only.
     TUserItem& Item(int i) { return *m_items[static_cast<size_t>(i)]; }
-    TItems Items() const { return TItems(m_items); }
+    // The items in list order as TUserItem references (a view: valid until the list changes).
+    auto Items() const {
+        return m_items |
+               std::views::transform(
+                   [](const std::unique_ptr<TUserItem>& item) -> const TUserItem& { return *item; });
+    }
     // Inserts at the sorted position; returns the index. Modes are derived from the first char.
     int Add(const std::string& text);
     // Inserts a prepared item (its Key is set here); returns the index.
