@@ -2,32 +2,16 @@
 // The tabs as a model: an ordered list of chat windows, tab 0 always the server window. The tab
 // widget (display/ui) mirrors it through the signals below and holds no state of its own.
 #include "display/output_view.h"
+#include "display/user_item.h"
 
 #include <QObject>
 #include <array>
 #include <functional>
 #include <memory>
-#include <ranges>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-// The mode prefix record of one user-list item: [0] '+', [1] '%', [2] '@', each #0 when not set.
-using TUserModes = std::array<char, 3>;
-
-struct TUserItem {
-    std::string Text; // nickname with its highest status mark, if any
-    TUserModes Modes{0, 0, 0};
-    std::string Key; // CaseMapFold(Text) under the server's case mapping, the sort key
-    // Status marks beyond the three of Modes, as the server's PREFIX names them ("~", "&", ...).
-    std::string Marks;
-    // What the server told of the member, when it did (userhost-in-names, chghost, account-notify,
-    // extended-join, away-notify).
-    std::string Address; // "user@host"
-    std::string Account; // empty: not logged in, or not known
-    bool Away = false;
-};
 
 // The user list of a channel window, kept sorted by item text without regard to case (equal texts
 // in the order they came). Items live at fixed addresses behind the order, so an insertion or a
@@ -45,12 +29,8 @@ public:
     const TUserItem& Item(int i) const { return *m_items[static_cast<size_t>(i)]; }
     // For the member's marks and details; its Text and Key change through SetText only.
     TUserItem& Item(int i) { return *m_items[static_cast<size_t>(i)]; }
-    // The items in list order as TUserItem references (a view: valid until the list changes).
-    auto Items() const {
-        return m_items |
-               std::views::transform(
-                   [](const std::unique_ptr<TUserItem>& item) -> const TUserItem& { return *item; });
-    }
+    // The items in list order as TUserItem references (valid until the list changes).
+    TUserItems Items() const { return TUserItems(m_items); }
     // Inserts at the sorted position; returns the index. Modes are derived from the first char.
     int Add(const std::string& text);
     // Inserts a prepared item (its Key is set here); returns the index.

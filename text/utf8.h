@@ -17,6 +17,7 @@ struct TUtf8Char {
 // The character at byte `at` (at < s.size()). Overlong forms, surrogates and values above
 // U+10FFFF are not well formed.
 TUtf8Char Utf8At(std::string_view s, size_t at);
+// The same strict reading as IsWellFormedUtf8 (text/text_codec.h).
 bool IsValidUtf8(std::string_view s);
 // `cp` appended as UTF-8 (a surrogate or a value above U+10FFFF becomes U+FFFD).
 void Utf8Append(std::string& out, char32_t cp);
