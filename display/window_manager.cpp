@@ -216,7 +216,7 @@ void TWindowManager::PageControl1Change() {
 }
 
 void TWindowManager::RestartActivityTimer() {
-    m_activityTimer.stop();
+    // start() restarts a running timer; a stop first would only unregister and register it again.
     m_activityTimer.start();
 }
 
