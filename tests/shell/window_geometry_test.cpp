@@ -43,6 +43,9 @@ QString RunUnderWindowManager(const QString& home, int runs) {
                        "for i in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "
                        "window && break; "
                        "sleep 0.1; done; "
+                       // openbox names itself on the root window a moment before it manages new
+                       // windows; a client mapped in between stays unframed.
+                       "sleep 2; "
                        "for n in $(seq %1); do "
                        "  \"$0\" & pid=$!; w=; "
                        "  for i in $(seq 300); do w=$(xdotool search --onlyvisible --name 'Quorvel v3.97' "
