@@ -13,14 +13,6 @@
 #include <QLocale>
 #include <QTime>
 
-std::string SanitizeFileName(const std::string& text) {
-    std::string out = text;
-    for (char& ch : out)
-        if (!KeepsInFileName(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return out;
-}
-
 std::string NormalizeLogPath(const std::string& path) {
     return DirectorySettingText(path, false);
 }

@@ -2,6 +2,8 @@
 // Conversation logs: one slot per log file name, opened on the first line for it and kept open
 // between lines, at most kMaxOpenLogs at a time. A file that cannot be opened or written stops
 // only its own log, for the rest of the session, and is reported once; SaveLog stays as it is.
+#include "text/text_util.h"
+
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -27,9 +29,6 @@ struct TLog {
 // Open files beyond this close the least recently written one (it reopens on its next line).
 inline constexpr int kMaxOpenLogs = 200;
 
-// Keeps digits, bytes 0x41..0xFC and ! # $ % & ( ) - . ; everything else becomes '_'.
-// "#a+b.log" -> "#a_b.log", "C:\logs" -> "C_\logs".
-std::string SanitizeFileName(const std::string& text);
 // The stored form of a log directory setting: trimmed, trailing '/' and '\' removed, sanitised,
 // one '\' appended; empty stays empty. " my logs/" -> "my_logs\".
 std::string NormalizeLogPath(const std::string& path);

@@ -161,8 +161,7 @@ TUserItem MakeMemberItem(std::string_view entry, std::string_view marks) {
     }
     item.Text = std::string(name);
     item.Text = PrefixedText(item, marks);
-    item.Key = UpperCase(item.Text);
-    return item;
+    return item; // the list makes its key
 }
 
 void AddUserListItem(TUserList& list, const std::string& text) {
@@ -195,7 +194,6 @@ void RefreshUserPrefixes(TUserList& list, std::string_view marks) {
         for (const TUserItem& item : current) {
             items.push_back(item);
             items.back().Text = PrefixedText(item, marks);
-            items.back().Key = UpperCase(items.back().Text);
         }
         list.SetItems(std::move(items));
         return;

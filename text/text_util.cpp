@@ -193,3 +193,11 @@ bool KeepsInFileName(unsigned char c) {
         return false;
     }
 }
+
+std::string SanitizeFileName(const std::string& text) {
+    std::string out = text;
+    for (char& ch : out)
+        if (!KeepsInFileName(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return out;
+}

@@ -32,6 +32,9 @@ int StrToIntDef(std::string_view s, int fallback);
 // Characters a file or directory name keeps: digits, codes 65..252 and !#$%&()-. ; every other
 // character becomes "_" where a name is made from outside text.
 bool KeepsInFileName(unsigned char c);
+// Every character KeepsInFileName refuses becomes '_': "#a+b.log" -> "#a_b.log",
+// "C:\logs" -> "C_\logs".
+std::string SanitizeFileName(const std::string& text);
 
 bool StartsWith(std::string_view s, std::string_view prefix);
 bool StartsWithChannelChar(std::string_view name); // '#' or '&'

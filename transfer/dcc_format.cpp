@@ -46,11 +46,7 @@ std::string ShortenText(const std::string& text, int maxLength) {
 
 // Offered names follow the same file-name rule as log names.
 std::string SanitizeOfferedName(const std::string& name) {
-    std::string out = name;
-    for (char& ch : out)
-        if (!KeepsInFileName(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return out;
+    return SanitizeFileName(name);
 }
 
 std::string OfferedFileName(const std::string& path) {
