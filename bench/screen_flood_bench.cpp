@@ -151,7 +151,7 @@ public:
     std::atomic<int> Sent{0};
     Clock::time_point Start;
     double Seconds = -1; // first flood line to the PONG
-    double OwnCpu = 0;   // this thread's CPU over the same time (to take off the client's)
+    double OwnCpu = 0;   // the server threads' CPU over the same time (to take off the client's)
 
     void ServeOne() {
         int c = ::accept(m_fd, nullptr, nullptr);
@@ -182,7 +182,14 @@ public:
         const double cpu0 = ThreadCpu();
         Start = Clock::now();
         FloodStarted = true;
+        std::atomic<double> writerCpu{0};
         std::thread writer([&] {
+            const double w0 = ThreadCpu();
+            struct Note {
+                std::atomic<double>& To;
+                double From;
+                ~Note() { To = ThreadCpu() - From; }
+            } note{writerCpu, w0};
             std::string chunk;
             const int perTick = Rate > 0 ? std::max(1, Rate / 200) : 500; // 5 ms ticks when paced
             for (int i = 0; i < Lines;) {
@@ -221,7 +228,8 @@ public:
         }
         ::shutdown(c, SHUT_RDWR);
         writer.join();
-        OwnCpu = ThreadCpu() - cpu0; // the writer's share is small; it is counted with the client
+        // The server's reader and writer run in the client's process: their CPU is taken off.
+        OwnCpu = ThreadCpu() - cpu0 + writerCpu;
         ::close(c);
     }
 

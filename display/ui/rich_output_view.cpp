@@ -152,6 +152,22 @@ void TRichOutputView::SetRuns(TLine& line, int from, int to, int format) {
         return f;
     };
     const int length = static_cast<int>(line.Text.size());
+    // Colour codes format a new line from left to right: each range starts in the last run.
+    if (!runs.empty() && from >= runs.back().Start) {
+        const int after = runs.back().Format;
+        auto add = [&runs](int start, int f) {
+            if (!runs.empty() && runs.back().Start == start)
+                runs.back().Format = f;
+            else
+                runs.push_back({start, f});
+            if (runs.size() >= 2 && runs[runs.size() - 2].Format == runs.back().Format)
+                runs.pop_back();
+        };
+        add(from, format);
+        if (to < length)
+            add(to, after);
+        return;
+    }
     const int after = to < length ? formatAt(to) : -1;
     std::vector<TRun> out;
     out.reserve(runs.size() + 2);

@@ -1,3 +1,4 @@
+#include "display/memory_output_view.h"
 #include "display/output_pipeline.h"
 #include "display/palette.h"
 #include "display/ui/rich_output_view.h"
@@ -10,6 +11,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -257,6 +259,43 @@ TEST_F(RichViewTest, ManyDistinctFormatsInOneBatch) {
     for (int i = 0; i < 300; ++i) {
         EXPECT_EQ(FormatAt(v, i * 3).Foreground, 0u) << i;
         EXPECT_EQ(FormatAt(v, i * 3 + 1).Foreground, static_cast<TRgb>(i + 1)) << i;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Ranges in any order, across lines and over each other, leave every character with the format
+// a plain per-character view gives it.
+TEST_F(RichViewTest, FormatRunsAgreeWithPerCharacterFormats) {
+    TRichOutputView& v = Server();
+    MemoryOutputView plain;
+    std::mt19937 random(7);
+    for (int step = 0; step < 400; ++step) {
+        if (step % 5 == 0) {
+            const std::string text(static_cast<size_t>(random() % 30), 'x');
+            v.AppendLine(text, TCharFormat{});
+            plain.AppendLine(text, TCharFormat{});
+            continue;
+        }
+        TCharFormat f;
+        f.Foreground = static_cast<TRgb>(random() % 4);
+        f.Style.Bold = random() % 2;
+        // Mostly forward over the newest line, as colour codes go; sometimes anywhere.
+        const int length = v.Length();
+        const int start = step % 3 ? std::max(0, length - static_cast<int>(random() % 40))
+                                   : static_cast<int>(random() % static_cast<unsigned>(length + 1));
+        const int count = static_cast<int>(random() % 25) - 2;
+        v.FormatRange(start, count, f);
+        plain.FormatRange(start, count, f);
+    }
+    ASSERT_EQ(v.Text(), plain.Text());
+    const std::string text = plain.Text();
+    for (int p = 0; p < static_cast<int>(text.size()); ++p) {
+        if (text[static_cast<size_t>(p)] == '\n')
+            continue;
+        EXPECT_EQ(v.FormatAt(p), plain.Formats()[static_cast<size_t>(p)]) << p;
     }
 }
 
