@@ -323,6 +323,7 @@ void TRichOutputView::SetFont(const TViewFont& font) {
     DropLayouts();
     m_widest = 0;
     m_rangeStale = true;
+    m_keepBottom = true;
     ScheduleFlush();
 }
 
@@ -345,6 +346,7 @@ void TRichOutputView::SetWordWrap(bool on) {
     DropLayouts();
     m_widest = 0;
     m_rangeStale = true;
+    m_keepBottom = true;
     Flush();
 }
 
@@ -432,10 +434,13 @@ int TRichOutputView::TailLines() const {
     return std::max(1, n);
 }
 
+// New lines move the view only through ScrollToBottom (auto-scroll may be off); a change of the
+// view's size, font or wrapping keeps a view that showed the newest line showing it.
 void TRichOutputView::UpdateScrollRange() {
     m_rangeStale = false;
     QScrollBar* v = verticalScrollBar();
-    const bool atBottom = v->value() >= v->maximum();
+    const bool atBottom = m_keepBottom && v->value() >= v->maximum();
+    m_keepBottom = false;
     const int tail = TailLines();
     const int max = std::max(0, LineCount() - tail);
     v->setPageStep(tail);
@@ -534,6 +539,7 @@ void TRichOutputView::resizeEvent(QResizeEvent* e) {
     QAbstractScrollArea::resizeEvent(e);
     if (m_wrap)
         DropLayouts();
+    m_keepBottom = true;
     UpdateScrollRange();
 }
 

@@ -188,6 +188,7 @@ private:
     bool m_wantBottom = false;
     bool m_rangeStale = false;
     bool m_painting = false;
+    bool m_keepBottom = false;
     QTimer m_flushTimer;
     int m_flushDelay = kMaxFlushDelayMs;
     qint64 m_lastFlushMs = -(1LL << 40); // long ago

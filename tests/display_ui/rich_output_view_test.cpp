@@ -300,3 +300,35 @@ TEST_F(RichViewTest, FormatRunsAgreeWithPerCharacterFormats) {
 }
 
 } // namespace
+
+namespace {
+
+// Without auto-scroll, new lines leave a view where it is, also when it showed the newest line;
+// a change of its size keeps a view at the newest line there.
+TEST_F(RichViewTest, WithoutAutoScrollNewLinesDoNotMoveTheView) {
+    TRichOutputView& v = Server();
+    v.show();
+    for (int i = 0; i < 100; ++i)
+        client.Output().ShowLine("localhost", ":01:line " + std::to_string(i));
+    v.Flush();
+    QScrollBar* bar = v.verticalScrollBar();
+    ASSERT_EQ(bar->value(), bar->maximum());
+    const int before = bar->value();
+    client.Settings().AutoScroll = false;
+    for (int i = 0; i < 20; ++i)
+        client.Output().ShowLine("localhost", ":01:more " + std::to_string(i));
+    v.Flush();
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), before);
+    EXPECT_GT(bar->maximum(), before);
+
+    client.Settings().AutoScroll = true;
+    client.Output().ShowLine("localhost", ":01:last");
+    v.Flush();
+    ASSERT_EQ(bar->value(), bar->maximum());
+    v.resize(600, 150);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+} // namespace
