@@ -28,4 +28,7 @@ public:
 private:
     TProtocolEnv m_env;
     TAway& m_away;
+    // What the step last wrote to the title and status panel 2 (empty: nothing yet).
+    std::string m_shownTitle;
+    std::string m_shownPanel2;
 };
