@@ -31,6 +31,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -70,6 +71,12 @@ std::string BuildFlood(int privmsgs, int listLines) {
     s += ":irc.bench.test 323 ann :End of /LIST\r\n";
     s += std::string("PING :") + kEndToken + "\r\n";
     return s;
+}
+
+double CpuSeconds(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
 long PeakRssKb() {
@@ -122,9 +129,10 @@ public:
             while (done < m_flood.size()) {
                 ssize_t n = ::send(c, m_flood.data() + done, m_flood.size() - done, MSG_NOSIGNAL);
                 if (n <= 0)
-                    return;
+                    break;
                 done += static_cast<size_t>(n);
             }
+            AddServerCpu(CpuSeconds(CLOCK_THREAD_CPUTIME_ID));
         });
         double result = -1;
         for (;;) {
@@ -145,13 +153,22 @@ public:
         ::shutdown(c, SHUT_RDWR);
         writer.join();
         ::close(c);
+        AddServerCpu(CpuSeconds(CLOCK_THREAD_CPUTIME_ID));
         return result;
     }
 
     Clock::time_point Started;
     std::atomic<bool> StartedFlag{false};
+    // CPU seconds the server's own threads used (ServeOne runs on a thread of its own).
+    std::atomic<double> ServerCpu{0};
 
 private:
+    void AddServerCpu(double seconds) {
+        double old = ServerCpu.load();
+        while (!ServerCpu.compare_exchange_weak(old, old + seconds)) {
+        }
+    }
+
     std::string m_flood;
     int m_fd = -1;
     int m_port = 0;
@@ -316,6 +333,8 @@ int main(int argc, char** argv) {
 
     double client = -1, dispatched = -1;
     int floodLines = CountLines(flood);
+    // CPU of the client: the whole process less the server's threads; and of its main thread.
+    double clientCpu = 0, mainCpu = 0;
     {
         FloodServer server(flood);
         if (headless) {
@@ -323,11 +342,17 @@ int main(int argc, char** argv) {
             host.NullViews = nullViews;
             TClient c(host);
             c.CreateServerWindow();
+            const double p0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID), m0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
             client = RunClient(c, server, floodLines, dispatched);
+            clientCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - p0 - server.ServerCpu.load();
+            mainCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - m0;
         } else {
             TMainWindow window;
             window.show();
+            const double p0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID), m0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
             client = RunClient(window.Client(), server, floodLines, dispatched);
+            clientCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - p0 - server.ServerCpu.load();
+            mainCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - m0;
         }
     }
     const char* mode = nullViews ? "null views" : headless ? "memory views" : "Qt window";
@@ -341,6 +366,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("client (%s): %8.3f s  (%.1f us a line)\n", mode, client, client * 1e6 / lines);
+    std::printf("client CPU:        %8.3f s  (%.2f us a line; main thread %.2f us a line)\n", clientCpu,
+                clientCpu * 1e6 / lines, mainCpu * 1e6 / lines);
     if (raw > 0)
         std::printf("ratio client/raw:  %8.1f\n", client / raw);
     std::printf("peak memory:       %8ld MB\n", PeakRssKb() / 1024);
