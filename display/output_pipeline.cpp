@@ -95,9 +95,8 @@ void TOutputPipeline::PrepareView(IOutputView& view) {
         view.Clear();
     LineStart = view.Length();
     view.MoveCaretToEnd();
-    TViewFont font = OutputFont();
-    if (!(view.Font() == font))
-        view.SetFont(font);
+    if (!IsOutputFontOf(view.Font(), m_settings))
+        view.SetFont(OutputFont());
 }
 
 void TOutputPipeline::ShowLine(const std::string& window, const std::string& text) {
