@@ -47,7 +47,7 @@ void TLineAttributes::Append(size_t count, const TCharAttributes& a) {
     m_size += count;
 }
 
-std::string ParseControlCodes(std::string_view text, TLineAttributes& attributes) {
+void ParseControlCodes(std::string_view text, std::string& plain, TLineAttributes& attributes) {
     // Unknown control bytes go first, so a digit behind one of them still belongs to a colour code.
     std::string filtered;
     std::string_view s = text;
@@ -62,7 +62,7 @@ std::string ParseControlCodes(std::string_view text, TLineAttributes& attributes
             break;
         }
 
-    std::string plain;
+    plain.clear();
     plain.reserve(s.size());
     attributes.Clear();
     TCharAttributes state;
@@ -111,5 +111,10 @@ std::string ParseControlCodes(std::string_view text, TLineAttributes& attributes
         }
     }
     attributes.Append(1, state);
+}
+
+std::string ParseControlCodes(std::string_view text, TLineAttributes& attributes) {
+    std::string plain;
+    ParseControlCodes(text, plain, attributes);
     return plain;
 }

@@ -61,3 +61,6 @@ private:
 //   ',' and d: Bold, Foreground 4, Background 5, Coloured off (the bare colour code ended colouring
 //   and the comma after it is text); the line break's position equals d's.
 std::string ParseControlCodes(std::string_view text, TLineAttributes& attributes);
+// The same into `plain` (emptied first; `text` must not be a view of it), so a caller that parses
+// line after line reuses one buffer.
+void ParseControlCodes(std::string_view text, std::string& plain, TLineAttributes& attributes);

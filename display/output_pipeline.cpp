@@ -193,7 +193,8 @@ void TOutputPipeline::ShowLine(const std::string& window, const std::string& tex
     if (!debug) {
         if (s.Timestamp)
             line = (at ? Clock.FormatAt(s.TimeMask, *at) : Clock.Format(s.TimeMask)) + " " + line;
-        line = ParseControlCodes(line, LineAttributes);
+        ParseControlCodes(line, m_plain, LineAttributes);
+        line.swap(m_plain); // the old text's buffer serves the next line
     }
 
     target.AppendLine(line, format);

@@ -15,16 +15,31 @@ struct TMessageParts {
     std::string Nick, Own, Target, Tag, Message;
 };
 
-// ":bob!b@h PRIVMSG #c :hi" -> target "#c", tag "[#c] <bob> ", message "hi".
+// The text from its first byte above a blank on.
+std::string_view SkipLeadingBlanks(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) <= 32)
+        ++i;
+    return s.substr(i);
+}
+
+// ":bob!b@h PRIVMSG #c :hi" -> target "#c", tag "[#c] <bob> ", message "hi". Cut as views of the
+// parameters, so only the parts themselves are copied.
 TMessageParts SplitMessage(TDispatchContext& c) {
     TMessageParts p;
     p.Nick = CleanNick(c.Msg.Nick);
     p.Own = c.Env.Settings().Nickname;
-    std::string params = TrimLeft(c.Msg.Params);
-    p.Target = FirstWord(params);
-    std::string rest = params.substr(p.Target.size());
-    p.Tag = "[" + p.Target + "] " + (p.Nick.empty() ? std::string() : "<" + p.Nick + "> ");
-    p.Message = RemoveLeadingColon(TrimLeft(rest));
+    const std::string_view params = SkipLeadingBlanks(c.Msg.Params);
+    const std::string_view target = params.substr(0, params.find(' '));
+    p.Target.assign(target);
+    std::string_view message = SkipLeadingBlanks(params.substr(target.size()));
+    if (!message.empty() && message[0] == ':')
+        message.remove_prefix(1);
+    p.Message.assign(message);
+    p.Tag.reserve(target.size() + p.Nick.size() + 6);
+    p.Tag.append("[").append(target).append("] ");
+    if (!p.Nick.empty())
+        p.Tag.append("<").append(p.Nick).append("> ");
     return p;
 }
 
@@ -157,7 +172,10 @@ void PlainMessage(TDispatchContext& c, const TMessageParts& p) {
     }
     if (SameText(p.Target, p.Own))
         sounds.RaiseSoundEvent(SndPrivateMessage);
-    env.Needs().NotifyPlugins(p.Message.substr(0, 255), p.Target, p.Nick, p.Own, "PRIVMSG", c.Msg.Prefix);
+    // Plugins get at most 255 bytes of the text; a shorter one is passed as it is.
+    std::string cut;
+    const std::string& pluginText = p.Message.size() <= 255 ? p.Message : (cut = p.Message.substr(0, 255));
+    env.Needs().NotifyPlugins(pluginText, p.Target, p.Nick, p.Own, "PRIVMSG", c.Msg.Prefix);
     if (!SameText(p.Nick, p.Own))
         sounds.RaiseSoundEvent(SndWindowFlashing);
 
