@@ -91,9 +91,11 @@ TRenderContext TOutputPipeline::RenderContext(TRgb base) const {
 
 // Empties an overfull view, notes where the new line starts and sets the insertion font.
 void TOutputPipeline::PrepareView(IOutputView& view) {
-    if (view.Length() > kViewClearThreshold)
-        view.Clear();
     LineStart = view.Length();
+    if (LineStart > kViewClearThreshold) {
+        view.Clear();
+        LineStart = view.Length();
+    }
     view.MoveCaretToEnd();
     if (!IsOutputFontOf(view.Font(), m_settings))
         view.SetFont(OutputFont());
