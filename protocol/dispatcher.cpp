@@ -134,7 +134,9 @@ void TDispatcher::DispatchServerLine(const std::string& line, std::string& windo
         return;
     }
 
-    TIrcMessage msg = ParseIrcLine(line);
+    // A nested dispatch (an echo) finds the spare taken and starts from an empty message.
+    TIrcMessage msg = std::move(m_spare);
+    ParseIrcLine(line, msg);
     {
         for (const TIrcv3Command& command : kIrcv3Commands)
             if (SameText(msg.Command, command.Word)) {
@@ -142,6 +144,7 @@ void TDispatcher::DispatchServerLine(const std::string& line, std::string& windo
                 msg.Raw = std::string(LineAfterTags(line));
                 TDispatchContext c{m_env, *this, Echoing, msg, window, text, pairs};
                 command.Handler(c);
+                m_spare = std::move(Message);
                 Message = std::move(msg);
                 DispatchPairs = std::move(pairs);
                 return;
@@ -158,6 +161,7 @@ void TDispatcher::DispatchServerLine(const std::string& line, std::string& windo
     TDispatchContext c{m_env, *this, Echoing, msg, window, text, pairs};
 
     auto finish = [&] {
+        m_spare = std::move(Message);
         Message = std::move(msg);
         DispatchPairs = std::move(pairs);
     };
