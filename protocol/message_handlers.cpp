@@ -59,6 +59,14 @@ bool IsCtcpExact(const std::string& upperMessage, const char* word) {
            upperMessage.compare(1, std::char_traits<char>::length(word), word) == 0;
 }
 
+// The start of a message upper-cased for IsCtcpExact; empty (nothing matches) unless the message
+// begins with the CTCP mark, so a plain message is not upper-cased at all.
+std::string CtcpStart(const std::string& message) {
+    if (message.empty() || message[0] != '\x01')
+        return {};
+    return UpperCase(std::string_view(message).substr(0, 16));
+}
+
 std::string DropFinalCtcpMark(std::string s) {
     if (!s.empty() && s.back() == '\x01')
         s.pop_back();
@@ -233,7 +241,7 @@ void HandlePrivmsg(TDispatchContext& c) {
     if (!p.Target.empty() && !env.ActiveWindowName().empty())
         c.Window = env.ActiveWindowName();
     // Only the start of a message decides whether it is a CTCP request.
-    const std::string upper = UpperCase(std::string_view(p.Message).substr(0, 16));
+    const std::string upper = CtcpStart(p.Message);
 
     if (IsCtcpExact(upper, "DCC RESUME ")) {
         int64_t position;
@@ -256,7 +264,8 @@ void HandlePrivmsg(TDispatchContext& c) {
         PlainMessage(c, p);
         return;
     }
-    const std::string ctcpTag = ColorTag(env.Settings(), SlotCTCP) + "* " + p.Nick + " CTCP ";
+    // Built only for a CTCP request.
+    const auto ctcpTag = [&] { return ColorTag(env.Settings(), SlotCTCP) + "* " + p.Nick + " CTCP "; };
     if (IsCtcpExact(upper, "ACTION")) {
         c.Window = IsChannelName(c.Env.State(), p.Target) ? p.Target : p.Nick;
         std::string rest = DropFinalCtcpMark(p.Message.size() > 8 ? p.Message.substr(8) : std::string());
@@ -267,13 +276,13 @@ void HandlePrivmsg(TDispatchContext& c) {
     } else if (IsCtcpExact(upper, "PING")) {
         // The argument goes back verbatim; the link's line writer removes CR, LF and NUL from it.
         std::string argument = CtcpArgument(p.Message, 6);
-        c.Text = ctcpTag + "PING";
+        c.Text = ctcpTag() + "PING";
         if (!c.Echoing && c.Dispatcher.CtcpLimiter.Allow(p.Nick))
             env.Needs().SendLine("NOTICE " + p.Nick + " :\x01PING " + argument + "\x01");
         state.LastCtcpTime = QDateTime::currentDateTime();
         SwapPrivateSound(env, SndCtcpRequest);
     } else if (IsCtcpExact(upper, "FINGER")) {
-        c.Text = ctcpTag + "FINGER";
+        c.Text = ctcpTag() + "FINGER";
         if (GuardAllows(env) && !c.Echoing && c.Dispatcher.CtcpLimiter.Allow(p.Nick))
             env.Needs().SendLine("NOTICE " + p.Nick +
                                  " :\x01"
@@ -281,23 +290,23 @@ void HandlePrivmsg(TDispatchContext& c) {
         state.LastCtcpTime = QDateTime::currentDateTime();
         SwapPrivateSound(env, SndCtcpRequest);
     } else if (IsCtcpExact(upper, "VERSION")) {
-        c.Text = ctcpTag + "VERSION";
+        c.Text = ctcpTag() + "VERSION";
         if (GuardAllows(env) && !c.Echoing && c.Dispatcher.CtcpLimiter.Allow(p.Nick))
             env.Needs().SendLine("NOTICE " + p.Nick + " :\x01VERSION " + kProgramTitle + "\x01");
         state.LastCtcpTime = QDateTime::currentDateTime();
         SwapPrivateSound(env, SndCtcpRequest);
     } else if (IsCtcpExact(upper, "TIME")) {
-        c.Text = ctcpTag + "TIME";
+        c.Text = ctcpTag() + "TIME";
         if (GuardAllows(env) && !c.Echoing && c.Dispatcher.CtcpLimiter.Allow(p.Nick))
             env.Needs().SendLine("NOTICE " + p.Nick + " :\x01TIME " +
                                  FormatDateTime(QDateTime::currentDateTime()) + "\x01");
         state.LastCtcpTime = QDateTime::currentDateTime();
         SwapPrivateSound(env, SndCtcpRequest);
     } else if (IsCtcpExact(upper, "CLIENTINFO")) {
-        c.Text = ctcpTag + "CLIENTINFO";
+        c.Text = ctcpTag() + "CLIENTINFO";
         SwapPrivateSound(env, SndCtcpRequest);
     } else if (IsCtcpExact(upper, "SOUND")) {
-        c.Text = ctcpTag + "SOUND";
+        c.Text = ctcpTag() + "SOUND";
         SwapPrivateSound(env, SndCtcpSound);
     } else {
         PlainMessage(c, p);
@@ -321,7 +330,7 @@ void HandleNotice(TDispatchContext& c) {
     }
     env.Needs().RaiseSoundEvent(SndNotice);
     if (!SameText(Trim(p.Nick), Trim(p.Own))) {
-        const std::string upper = UpperCase(std::string_view(p.Message).substr(0, 16));
+        const std::string upper = CtcpStart(p.Message);
         for (const char* word : {"FINGER", "VERSION", "TIME", "CLIENTINFO", "SOUND"})
             if (IsCtcpExact(upper, word)) {
                 size_t skip = 1 + std::char_traits<char>::length(word) + 1;
