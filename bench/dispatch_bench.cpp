@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
         joins.push_back(":new" + std::to_string(i) + "!u@h PART #big :bye");
     }
     Run("JOIN/MODE/PART in big channel", client, joins);
+    std::printf("  user list now holds %d items\n", client.Windows().At(1).UserList->Count());
 
     std::vector<std::string> list{":irc.bench 321 me Channel :Users  Name"};
     for (int i = 0; i < 50000; ++i)
