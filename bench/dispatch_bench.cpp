@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <string>
 #include <sys/resource.h>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -40,9 +41,17 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
     return std::chrono::duration<double>(b - a).count();
 }
 
+// CPU seconds of this thread: on a loaded machine the wall clock also counts other programs.
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
 void Run(const char* name, TClient& client, const std::vector<std::string>& lines) {
     auto& d = client.Dispatcher();
     size_t half = lines.size() / 2;
+    const double cpu0 = ThreadCpuSeconds();
     auto t0 = std::chrono::steady_clock::now();
     for (size_t i = 0; i < half; ++i)
         d.HandleServerLine(lines[i]);
@@ -50,10 +59,13 @@ void Run(const char* name, TClient& client, const std::vector<std::string>& line
     for (size_t i = half; i < lines.size(); ++i)
         d.HandleServerLine(lines[i]);
     auto t2 = std::chrono::steady_clock::now();
+    const double cpu = ThreadCpuSeconds() - cpu0;
     double first = Seconds(t0, t1), second = Seconds(t1, t2);
-    std::printf("%-28s %8zu lines  %7.3f s  %9.0f lines/s  %6.2f us/line  second/first half %.2f\n", name,
-                lines.size(), first + second, lines.size() / (first + second),
-                1e6 * (first + second) / lines.size(), first > 0 ? second / first : 0.0);
+    std::printf("%-28s %8zu lines  %7.3f s  %9.0f lines/s  %6.2f us/line  second/first half %.2f  "
+                "CPU %6.2f us/line\n",
+                name, lines.size(), first + second, lines.size() / (first + second),
+                1e6 * (first + second) / lines.size(), first > 0 ? second / first : 0.0,
+                1e6 * cpu / static_cast<double>(lines.size()));
 }
 
 } // namespace
@@ -93,6 +105,7 @@ int main(int argc, char** argv) {
         joins.push_back(":new" + std::to_string(i) + "!u@h PART #big :bye");
     }
     Run("JOIN/MODE/PART in big channel", client, joins);
+    std::printf("  user list now holds %d items\n", client.Windows().At(1).UserList->Count());
 
     std::vector<std::string> list{":irc.bench 321 me Channel :Users  Name"};
     for (int i = 0; i < 50000; ++i)

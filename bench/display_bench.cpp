@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 #include <sys/resource.h>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -38,6 +39,13 @@ public:
     void ShowPopup(const std::string&, const std::string&, const std::string&, int) override {}
     void StartTrayBlinking() override {}
 };
+
+// CPU seconds of this thread: on a loaded machine the wall clock also counts other programs.
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
 
 long PeakRssKb() {
     rusage ru{};
@@ -84,6 +92,7 @@ void Flood(const std::vector<std::string>& lines, bool flushEveryRead) {
     std::printf("%10s %12s %14s %12s\n", "lines", "batch ms", "us per line", "peak RSS KB");
     QElapsedTimer all;
     all.start();
+    const double cpu0 = ThreadCpuSeconds();
     QElapsedTimer t;
     t.start();
     double first = 0, worst = 0;
@@ -110,9 +119,11 @@ void Flood(const std::vector<std::string>& lines, bool flushEveryRead) {
         v->Flush();
     QApplication::processEvents();
     const double secs = static_cast<double>(all.nsecsElapsed()) / 1e9;
+    const double cpu = ThreadCpuSeconds() - cpu0;
     std::printf(
         "total %.2f s, %.0f lines/s, %.1f us/line, slowest batch / first batch %.2f, peak RSS %ld KB\n", secs,
         total / secs, secs * 1e6 / total, first > 0 ? worst / first : 0.0, PeakRssKb());
+    std::printf("CPU of the main thread: %.2f s, %.1f us/line\n", cpu, cpu * 1e6 / total);
     long chars = 0;
     for (auto* v : host.views)
         chars += v->Length();

@@ -4,8 +4,10 @@
 // goes once to a raw reader (read and look for the PING: the limit) and once to the client,
 // through the real connection, reader thread, hand-off, dispatcher, output pipeline and views.
 //
-//   ingest_bench [privmsg-lines] [list-lines] [--headless | --null-views]
+//   ingest_bench [privmsg-lines] [list-lines] [--headless | --null-views] [--paced=lines-per-second]
 //
+// --paced sends the client the stream one line at a time at that rate, so the CPU per line shows
+// what a busy channel costs when lines come one by one rather than in big reads.
 // --headless runs the client over in-memory views instead of the Qt main window (offscreen);
 // --null-views over views that keep nothing, which leaves the connection, hand-off and dispatch.
 #include "app/client.h"
@@ -31,6 +33,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -70,6 +73,12 @@ std::string BuildFlood(int privmsgs, int listLines) {
     s += ":irc.bench.test 323 ann :End of /LIST\r\n";
     s += std::string("PING :") + kEndToken + "\r\n";
     return s;
+}
+
+double CpuSeconds(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
 long PeakRssKb() {
@@ -118,13 +127,19 @@ public:
         Started = t0;
         StartedFlag = true;
         std::thread writer([&] {
+            if (PacedLinesPerSecond > 0) {
+                SendPaced(c);
+                AddServerCpu(CpuSeconds(CLOCK_THREAD_CPUTIME_ID));
+                return;
+            }
             size_t done = 0;
             while (done < m_flood.size()) {
                 ssize_t n = ::send(c, m_flood.data() + done, m_flood.size() - done, MSG_NOSIGNAL);
                 if (n <= 0)
-                    return;
+                    break;
                 done += static_cast<size_t>(n);
             }
+            AddServerCpu(CpuSeconds(CLOCK_THREAD_CPUTIME_ID));
         });
         double result = -1;
         for (;;) {
@@ -145,13 +160,42 @@ public:
         ::shutdown(c, SHUT_RDWR);
         writer.join();
         ::close(c);
+        AddServerCpu(CpuSeconds(CLOCK_THREAD_CPUTIME_ID));
         return result;
     }
 
     Clock::time_point Started;
     std::atomic<bool> StartedFlag{false};
+    // CPU seconds the server's own threads used (ServeOne runs on a thread of its own).
+    std::atomic<double> ServerCpu{0};
+    // Above 0: the lines go out one by one at this rate, as from a busy channel, instead of at once.
+    int PacedLinesPerSecond = 0;
 
 private:
+    void SendPaced(int c) {
+        const auto start = Clock::now();
+        const auto step = std::chrono::nanoseconds(1000000000LL / PacedLinesPerSecond);
+        size_t from = 0;
+        for (long i = 0; from < m_flood.size(); ++i) {
+            size_t end = m_flood.find('\n', from);
+            end = end == std::string::npos ? m_flood.size() : end + 1;
+            std::this_thread::sleep_until(start + i * step);
+            for (size_t done = from; done < end;) {
+                ssize_t n = ::send(c, m_flood.data() + done, end - done, MSG_NOSIGNAL);
+                if (n <= 0)
+                    return;
+                done += static_cast<size_t>(n);
+            }
+            from = end;
+        }
+    }
+
+    void AddServerCpu(double seconds) {
+        double old = ServerCpu.load();
+        while (!ServerCpu.compare_exchange_weak(old, old + seconds)) {
+        }
+    }
+
     std::string m_flood;
     int m_fd = -1;
     int m_port = 0;
@@ -263,9 +307,12 @@ double RunClient(TClient& client, FloodServer& server, int floodLines, double& d
             client.Link().LinesReceived() - base >= unsigned(floodLines))
             dispatched = std::chrono::duration<double>(Clock::now() - server.Started).count();
     });
-    check.start(1);
+    // Paced, a check every millisecond would be a wake-up of its own beside almost every line.
+    check.start(server.PacedLinesPerSecond > 0 ? 20 : 1);
     while (result.load() == -2 && limit.elapsed() < 300000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        // Waits for the next event: a loop that only polls would count its own spinning as the
+        // client's CPU.
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         // Without an answer to the PING two seconds after the last line, stop waiting.
         if (dispatched > 0 &&
             std::chrono::duration<double>(Clock::now() - server.Started).count() > dispatched + 2)
@@ -289,12 +336,15 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     int privmsgs = 100000, listLines = 50000;
     bool headless = false, nullViews = false;
+    int paced = 0;
     int positional = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--headless") == 0)
             headless = true;
         else if (std::strcmp(argv[i], "--null-views") == 0)
             headless = nullViews = true;
+        else if (std::strncmp(argv[i], "--paced=", 8) == 0)
+            paced = std::atoi(argv[i] + 8);
         else if (positional++ == 0)
             privmsgs = std::atoi(argv[i]);
         else
@@ -304,6 +354,9 @@ int main(int argc, char** argv) {
     int lines = privmsgs + listLines;
     std::printf("flood: %d PRIVMSG + %d channel-list lines (+ welcome, 2000-nick NAMES, PING), %.1f MB\n",
                 privmsgs, listLines, static_cast<double>(flood.size()) / 1e6);
+    if (paced > 0)
+        std::printf("paced: %d lines a second, one line per send (the raw reader gets the flood at once)\n",
+                    paced);
 
     double raw = -1;
     {
@@ -316,18 +369,27 @@ int main(int argc, char** argv) {
 
     double client = -1, dispatched = -1;
     int floodLines = CountLines(flood);
+    // CPU of the client: the whole process less the server's threads; and of its main thread.
+    double clientCpu = 0, mainCpu = 0;
     {
         FloodServer server(flood);
+        server.PacedLinesPerSecond = paced;
         if (headless) {
             BenchHost host;
             host.NullViews = nullViews;
             TClient c(host);
             c.CreateServerWindow();
+            const double p0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID), m0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
             client = RunClient(c, server, floodLines, dispatched);
+            clientCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - p0 - server.ServerCpu.load();
+            mainCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - m0;
         } else {
             TMainWindow window;
             window.show();
+            const double p0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID), m0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
             client = RunClient(window.Client(), server, floodLines, dispatched);
+            clientCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - p0 - server.ServerCpu.load();
+            mainCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - m0;
         }
     }
     const char* mode = nullViews ? "null views" : headless ? "memory views" : "Qt window";
@@ -341,6 +403,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("client (%s): %8.3f s  (%.1f us a line)\n", mode, client, client * 1e6 / lines);
+    std::printf("client CPU:        %8.3f s  (%.2f us a line; main thread %.2f us a line)\n", clientCpu,
+                clientCpu * 1e6 / lines, mainCpu * 1e6 / lines);
     if (raw > 0)
         std::printf("ratio client/raw:  %8.1f\n", client / raw);
     std::printf("peak memory:       %8ld MB\n", PeakRssKb() / 1024);

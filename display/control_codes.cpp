@@ -24,7 +24,30 @@ int8_t ReadNumber(std::string_view s, size_t& i) {
 
 } // namespace
 
-std::string ParseControlCodes(std::string_view text, TLineAttributes& attributes) {
+const TCharAttributes& TLineAttributes::At(size_t at) const {
+    // The run holding `at` is the last one that starts at or before it.
+    size_t lo = 0, hi = m_runs.size();
+    while (hi - lo > 1) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (m_runs[mid].Start <= at)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return m_runs[lo].Attributes;
+}
+
+void TLineAttributes::Append(size_t count, const TCharAttributes& a) {
+    if (count == 0)
+        return;
+    if (!m_runs.empty() && m_runs.back().Attributes == a)
+        m_runs.back().Length += count;
+    else
+        m_runs.push_back({m_size, count, a});
+    m_size += count;
+}
+
+void ParseControlCodes(std::string_view text, std::string& plain, TLineAttributes& attributes) {
     // Unknown control bytes go first, so a digit behind one of them still belongs to a colour code.
     std::string filtered;
     std::string_view s = text;
@@ -39,10 +62,9 @@ std::string ParseControlCodes(std::string_view text, TLineAttributes& attributes
             break;
         }
 
-    std::string plain;
+    plain.clear();
     plain.reserve(s.size());
-    attributes.clear();
-    attributes.reserve(s.size() + 1);
+    attributes.Clear();
     TCharAttributes state;
     size_t i = 0;
     while (i < s.size()) {
@@ -52,7 +74,7 @@ std::string ParseControlCodes(std::string_view text, TLineAttributes& attributes
             ++j;
         if (j > i) {
             plain.append(s.substr(i, j - i));
-            attributes.insert(attributes.end(), j - i, state);
+            attributes.Append(j - i, state);
             i = j;
             continue;
         }
@@ -88,6 +110,11 @@ std::string ParseControlCodes(std::string_view text, TLineAttributes& attributes
             break;
         }
     }
-    attributes.push_back(state);
+    attributes.Append(1, state);
+}
+
+std::string ParseControlCodes(std::string_view text, TLineAttributes& attributes) {
+    std::string plain;
+    ParseControlCodes(text, plain, attributes);
     return plain;
 }

@@ -91,13 +91,14 @@ TRenderContext TOutputPipeline::RenderContext(TRgb base) const {
 
 // Empties an overfull view, notes where the new line starts and sets the insertion font.
 void TOutputPipeline::PrepareView(IOutputView& view) {
-    if (view.Length() > kViewClearThreshold)
-        view.Clear();
     LineStart = view.Length();
+    if (LineStart > kViewClearThreshold) {
+        view.Clear();
+        LineStart = view.Length();
+    }
     view.MoveCaretToEnd();
-    TViewFont font = OutputFont();
-    if (!(view.Font() == font))
-        view.SetFont(font);
+    if (!IsOutputFontOf(view.Font(), m_settings))
+        view.SetFont(OutputFont());
 }
 
 void TOutputPipeline::ShowLine(const std::string& window, const std::string& text) {
@@ -194,7 +195,8 @@ void TOutputPipeline::ShowLine(const std::string& window, const std::string& tex
     if (!debug) {
         if (s.Timestamp)
             line = (at ? Clock.FormatAt(s.TimeMask, *at) : Clock.Format(s.TimeMask)) + " " + line;
-        line = ParseControlCodes(line, LineAttributes);
+        ParseControlCodes(line, m_plain, LineAttributes);
+        line.swap(m_plain); // the old text's buffer serves the next line
     }
 
     target.AppendLine(line, format);

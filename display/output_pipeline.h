@@ -70,4 +70,6 @@ private:
     TSettings& m_settings;
     TChatWindows& m_windows;
     QMetaObject::Connection m_created;
+    // Scratch text of ParseControlCodes, kept from line to line.
+    std::string m_plain;
 };

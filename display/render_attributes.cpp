@@ -3,6 +3,8 @@
 #include "display/palette.h"
 #include "text/utf8.h"
 
+#include <algorithm>
+
 namespace {
 
 int Index(int8_t value) {
@@ -63,46 +65,108 @@ TCharFormat FormatOfAttributes(const TCharAttributes& a, const TRenderContext& c
     return f;
 }
 
+namespace {
+
+bool IsAscii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// Calls emit(start, length, attributes) for the UTF-16 unit runs of `text`: each character takes
+// the attributes at its first byte, once per unit; neighbouring runs with equal attributes are one.
+template <typename Emit>
+void ForEachUtf16Run(std::string_view text, const TLineAttributes& perByte, Emit&& emit) {
+    const auto& runs = perByte.Runs();
+    const size_t end = std::min(text.size(), perByte.Size());
+    size_t r = 0, i = 0, unit = 0;
+    size_t outStart = 0, outLength = 0;
+    const TCharAttributes* outAttributes = nullptr;
+    while (i < end) {
+        // A character that began in an earlier run may have covered whole runs.
+        while (runs[r].Start + runs[r].Length <= i)
+            ++r;
+        const TCharAttributes& a = runs[r].Attributes;
+        const size_t runEnd = std::min(end, runs[r].Start + runs[r].Length);
+        size_t units = 0;
+        while (i < runEnd) {
+            if (static_cast<unsigned char>(text[i]) < 0x80) {
+                ++i;
+                ++units;
+                continue;
+            }
+            const TUtf8Char c = Utf8At(text, i);
+            units += c.Valid && c.CodePoint > 0xFFFF ? 2 : 1;
+            i += c.Bytes;
+        }
+        if (outAttributes && *outAttributes == a) {
+            outLength += units;
+        } else {
+            if (outAttributes)
+                emit(outStart, outLength, *outAttributes);
+            outAttributes = &a;
+            outStart = unit;
+            outLength = units;
+        }
+        unit += units;
+    }
+    if (outAttributes)
+        emit(outStart, outLength, *outAttributes);
+}
+
+// Collects neighbouring runs of equal formats and sets those that differ from the inserted one.
+class TFormatSetter {
+public:
+    TFormatSetter(IOutputView& view, int lineStart, const TRenderContext& ctx)
+        : m_view(view), m_lineStart(lineStart), m_ctx(ctx), m_inserted(InsertedFormat(ctx)),
+          m_format(m_inserted) {}
+    void Add(size_t start, size_t length, const TCharAttributes& a) {
+        const TCharFormat f = FormatOfAttributes(a, m_ctx);
+        if (m_length > 0 && f == m_format) {
+            m_length += length;
+            return;
+        }
+        Flush();
+        m_format = f;
+        m_start = start;
+        m_length = length;
+    }
+    void Flush() {
+        if (m_length > 0 && !(m_format == m_inserted))
+            m_view.FormatRange(m_lineStart + static_cast<int>(m_start), static_cast<int>(m_length), m_format);
+        m_length = 0;
+    }
+
+private:
+    IOutputView& m_view;
+    const int m_lineStart;
+    const TRenderContext& m_ctx;
+    const TCharFormat m_inserted;
+    TCharFormat m_format;
+    size_t m_start = 0;
+    size_t m_length = 0;
+};
+
+} // namespace
+
 TLineAttributes AttributesPerUtf16Unit(std::string_view text, const TLineAttributes& perByte) {
     TLineAttributes out;
-    out.reserve(perByte.size());
-    for (size_t i = 0; i < text.size() && i < perByte.size();) {
-        const TUtf8Char c = Utf8At(text, i);
-        const size_t units = c.Valid && c.CodePoint > 0xFFFF ? 2 : 1;
-        for (size_t u = 0; u < units; ++u)
-            out.push_back(perByte[i]);
-        i += c.Bytes;
-    }
+    ForEachUtf16Run(text, perByte,
+                    [&out](size_t, size_t length, const TCharAttributes& a) { out.Append(length, a); });
     return out;
 }
 
-void RenderAttributes(IOutputView& view, int lineStart, const TLineAttributes& perByte,
+void RenderAttributes(IOutputView& view, int lineStart, const TLineAttributes& attributes,
                       const TRenderContext& ctx, std::string_view text) {
-    bool ascii = true;
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    TLineAttributes converted;
-    if (!ascii && view.CountsUtf16Units())
-        converted = AttributesPerUtf16Unit(text, perByte);
-    const TLineAttributes& attributes = ascii || !view.CountsUtf16Units() ? perByte : converted;
-    const TCharFormat inserted = InsertedFormat(ctx);
-    const int n = static_cast<int>(attributes.size());
-    int runStart = 0;
-    TCharFormat run = inserted;
-    TCharFormat f = inserted;
-    for (int k = 0; k <= n; ++k) {
-        if (k == n)
-            f = inserted;
-        else if (k == 0 || !(attributes[static_cast<size_t>(k)] == attributes[static_cast<size_t>(k - 1)]))
-            f = FormatOfAttributes(attributes[static_cast<size_t>(k)], ctx);
-        if (k < n && f == run)
-            continue;
-        if (!(run == inserted) && k > runStart)
-            view.FormatRange(lineStart + runStart, k - runStart, run);
-        run = f;
-        runStart = k;
+    TFormatSetter setter(view, lineStart, ctx);
+    if (view.CountsUtf16Units() && !IsAscii(text)) {
+        ForEachUtf16Run(text, attributes, [&setter](size_t start, size_t length, const TCharAttributes& a) {
+            setter.Add(start, length, a);
+        });
+    } else {
+        for (const TAttributeRun& run : attributes.Runs())
+            setter.Add(run.Start, run.Length, run.Attributes);
     }
+    setter.Flush();
 }

@@ -18,12 +18,13 @@ TCharFormat InsertedFormat(const TRenderContext& ctx);
 // The format one character ends up with.
 TCharFormat FormatOfAttributes(const TCharAttributes& a, const TRenderContext& ctx);
 
-// Formats the characters from lineStart on, one per element of attributes. Runs of equal formats
-// are set in one call and characters that keep the inserted format are not touched, so the cost is
-// proportional to the line's length, never to what the view already holds. `text` is the line
-// the attributes belong to (one element per byte): for a view that counts UTF-16 units, each
-// character then takes the attributes of its first byte, once per unit.
+// Formats the positions from lineStart on as the attribute runs say. Neighbouring runs of equal
+// formats are set in one call and positions that keep the inserted format are not touched, so the
+// cost is proportional to the line's runs, never to what the view already holds. `text` is the
+// line the attributes belong to (positions count its bytes): for a view that counts UTF-16 units,
+// each character then takes the attributes of its first byte, once per unit.
 void RenderAttributes(IOutputView& view, int lineStart, const TLineAttributes& attributes,
                       const TRenderContext& ctx, std::string_view text = {});
-// Per-byte attributes of `text` as one element per UTF-16 unit.
+// Attributes over the bytes of `text` as attributes over its UTF-16 units (the line break's
+// position is not among them).
 TLineAttributes AttributesPerUtf16Unit(std::string_view text, const TLineAttributes& perByte);

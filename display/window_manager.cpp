@@ -57,11 +57,21 @@ TViewFont OutputFontOf(const TSettings& s) {
     return f;
 }
 
+bool IsOutputFontOf(const TViewFont& f, const TSettings& s) {
+    return f.Name == s.FName && f.Size == s.FSize && f.Charset == s.FCharset &&
+           f.Style == FontStyleFromText(s.FStyle);
+}
+
+namespace {
+// The period of the activity marks.
+constexpr int kActivityMs = 400;
+} // namespace
+
 TWindowManager::TWindowManager(IWindowNeeds& needs, TSettings& settings, TChatWindows& windows,
                                const TLanguageTexts& language)
     : m_needs(needs), m_settings(settings), m_windows(windows), m_language(language) {
-    m_activityTimer.setInterval(400);
-    connect(&m_activityTimer, &QTimer::timeout, this, &TWindowManager::UpdateActivityMarks);
+    m_activityTimer.setInterval(kActivityMs);
+    connect(&m_activityTimer, &QTimer::timeout, this, &TWindowManager::ActivityTick);
     // Every view gets the settings of an output view, whoever creates its window.
     m_windows.SetWindowSetup([this](TChatWindow& w) {
         const TSettings& s = m_settings;
@@ -216,8 +226,24 @@ void TWindowManager::PageControl1Change() {
 }
 
 void TWindowManager::RestartActivityTimer() {
-    // start() restarts a running timer; a stop first would only unregister and register it again.
-    m_activityTimer.start();
+    // Every shown line comes here. Setting a timer again unregisters and registers it, which costs
+    // more than the rest of the line's bookkeeping; so a running timer only has the time noted,
+    // and a tick that comes too soon after it moves itself to a full interval after that time.
+    m_activityRestarted.start();
+    if (!m_activityTimer.isActive())
+        m_activityTimer.start(kActivityMs);
+}
+
+void TWindowManager::ActivityTick() {
+    const qint64 since = m_activityRestarted.isValid() ? m_activityRestarted.elapsed() : kActivityMs;
+    // A coarse timer may fire up to 5% early: such a tick is the one that was due.
+    if (since < kActivityMs - kActivityMs / 20) {
+        m_activityTimer.start(static_cast<int>(kActivityMs - since));
+        return;
+    }
+    if (m_activityTimer.interval() != kActivityMs)
+        m_activityTimer.start(kActivityMs);
+    UpdateActivityMarks();
 }
 
 void TWindowManager::UpdateActivityMarks() {

@@ -5,6 +5,7 @@
 #include "display/display_needs.h"
 #include "display/output_view.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <deque>
@@ -23,6 +24,8 @@ qint64 MonotonicMs();
 TFontStyle FontStyleFromText(const std::string& text);
 // The output font of the settings (FName, FSize, FCharset, FStyle).
 TViewFont OutputFontOf(const TSettings& s);
+// Whether `f` is OutputFontOf(s), without building that font (and copying its name).
+bool IsOutputFontOf(const TViewFont& f, const TSettings& s);
 
 class TWindowManager : public QObject {
     Q_OBJECT
@@ -53,7 +56,7 @@ public:
     void PageControl1Change();
 
     void UpdateActivityMarks();
-    // Stops and starts the 400 ms activity timer, so its next tick comes a full interval later.
+    // Puts the next tick of the 400 ms activity timer a full interval after now.
     void RestartActivityTimer();
     QTimer& ActivityTimer() { return m_activityTimer; }
 
@@ -92,10 +95,13 @@ private:
     TChatWindows& m_windows;
     const TLanguageTexts& m_language;
     QTimer m_activityTimer;
+    // When RestartActivityTimer last ran: a running timer that fires sooner sets itself again.
+    QElapsedTimer m_activityRestarted;
     std::deque<qint64> m_privateOpened; // when the private windows of the last minute opened
     bool m_privateBoundNoticed = false;
 
     int AppendWindow(const std::string& name);
+    void ActivityTick();
     bool PrivateWindowAllowed();
 };
 

@@ -315,8 +315,9 @@ void TPlugins::NotifyPlugins(const std::string& text, const std::string& target,
                              const std::string& ownNick, const std::string& command,
                              const std::string& prefix) {
     // The oldest record is reused, so keeping the recent events costs no allocation per event
-    // once the strings have grown to their usual sizes.
-    if (RecentEvents.size() >= 256) {
+    // once the strings have grown to their usual sizes; a few records stay in the cache, where
+    // hundreds taken in turn would each be cold by the time they come round again.
+    if (RecentEvents.size() >= kRecentPluginEvents) {
         TPluginEvent e = std::move(RecentEvents.front());
         RecentEvents.pop_front();
         e.Text.assign(text);

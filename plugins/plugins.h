@@ -105,8 +105,9 @@ public:
     const std::vector<TBotStru>& PluginList() const { return m_list; }
     // Answers waiting to be sent, in order.
     std::vector<std::string> PluginOutput;
-    // The last events passed in, newest last (bounded).
+    // The last events passed in, newest last (at most kRecentPluginEvents).
     std::deque<TPluginEvent> RecentEvents;
+    static constexpr size_t kRecentPluginEvents = 8;
 
 signals:
     // The items were rebuilt, shown or hidden.

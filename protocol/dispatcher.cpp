@@ -26,6 +26,21 @@ size_t CommandSearchEnd(std::string_view body) {
     return blank;
 }
 
+// The text without the bytes up to a blank at its start (and at its end unless `right` is false),
+// as Trim and TrimLeft cut it, without a copy.
+std::string_view TrimmedView(std::string_view s, bool right = true) {
+    size_t from = 0, to = s.size();
+    while (from < to && static_cast<unsigned char>(s[from]) <= 32)
+        ++from;
+    while (right && to > from && static_cast<unsigned char>(s[to - 1]) <= 32)
+        --to;
+    return s.substr(from, to - from);
+}
+
+std::string_view WithoutLeadingColon(std::string_view s) {
+    return !s.empty() && s[0] == ':' ? s.substr(1) : s;
+}
+
 // The IRCv3 commands, found by the parsed command word (they carry no text of their own).
 struct TIrcv3Command {
     const char* Word;
@@ -134,7 +149,9 @@ void TDispatcher::DispatchServerLine(const std::string& line, std::string& windo
         return;
     }
 
-    TIrcMessage msg = ParseIrcLine(line);
+    // A nested dispatch (an echo) finds the spare taken and starts from an empty message.
+    TIrcMessage msg = std::move(m_spare);
+    ParseIrcLine(line, msg);
     {
         for (const TIrcv3Command& command : kIrcv3Commands)
             if (SameText(msg.Command, command.Word)) {
@@ -142,6 +159,7 @@ void TDispatcher::DispatchServerLine(const std::string& line, std::string& windo
                 msg.Raw = std::string(LineAfterTags(line));
                 TDispatchContext c{m_env, *this, Echoing, msg, window, text, pairs};
                 command.Handler(c);
+                m_spare = std::move(Message);
                 Message = std::move(msg);
                 DispatchPairs = std::move(pairs);
                 return;
@@ -158,6 +176,7 @@ void TDispatcher::DispatchServerLine(const std::string& line, std::string& windo
     TDispatchContext c{m_env, *this, Echoing, msg, window, text, pairs};
 
     auto finish = [&] {
+        m_spare = std::move(Message);
         Message = std::move(msg);
         DispatchPairs = std::move(pairs);
     };
@@ -172,19 +191,22 @@ void TDispatcher::DispatchServerLine(const std::string& line, std::string& windo
         size_t at = body.substr(0, searchEnd + word.size()).find(word);
         if (at == std::string::npos)
             continue;
-        std::string pre = Trim(body.substr(0, at));
-        if (ContainsBlank(pre))
+        const std::string_view pre = TrimmedView(body.substr(0, at));
+        if (pre.find(' ') != std::string_view::npos)
             continue; // the word stands inside a parameter
         if (at != 0) {
             int code;
-            if (pre.find('!') == std::string::npos && TryStrToInt(pre.substr(0, 3), code) && code >= 0)
+            if (pre.find('!') == std::string_view::npos && TryStrToInt(pre.substr(0, 3), code) && code >= 0)
                 continue; // "123x PRIVMSG": a numeric-looking prefix is no sender
-            msg.Prefix = RemoveLeadingColon(pre);
-            size_t bang = msg.Prefix.find('!');
-            msg.Nick = bang == std::string::npos ? msg.Prefix : CleanNick(msg.Prefix.substr(0, bang));
+            const std::string_view prefix = WithoutLeadingColon(pre);
+            msg.Prefix.assign(prefix);
+            const size_t bang = prefix.find('!');
+            msg.Nick.assign(bang == std::string_view::npos
+                                ? prefix
+                                : WithoutLeadingColon(TrimmedView(prefix.substr(0, bang))));
         }
-        msg.Command = std::string(word.substr(0, word.size() - 1));
-        msg.Params = TrimLeft(body.substr(at + word.size()));
+        msg.Command.assign(word.substr(0, word.size() - 1));
+        msg.Params.assign(TrimmedView(body.substr(at + word.size()), false));
         command.Handler(c);
         finish();
         return;

@@ -78,6 +78,8 @@ public:
 
 private:
     TProtocolEnv m_env;
+    // The message of the line before last: its storage serves the next line's split.
+    TIrcMessage m_spare;
 };
 
 // Removes colour and attribute codes: "\x03" "4,12x" -> "x"; "\x03" ",5x" -> ",5x".

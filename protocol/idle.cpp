@@ -21,7 +21,11 @@ void TIdle::IdleStep() {
     IProtocolNeeds& host = m_env.Needs();
     auto& st = m_env.State();
 
-    host.SetStatusText(2, " " + m_env.ActiveWindowName());
+    // Only the step writes the title and panel 2: unchanged texts are not handed on again.
+    if (std::string panel2 = " " + m_env.ActiveWindowName(); panel2 != m_shownPanel2) {
+        host.SetStatusText(2, panel2);
+        m_shownPanel2 = std::move(panel2);
+    }
     if (HoverReset) {
         try {
             HoverReset();
@@ -32,7 +36,10 @@ void TIdle::IdleStep() {
     if (ReleaseOptionsHint)
         ReleaseOptionsHint();
     host.PlayPendingSounds();
-    host.SetWindowTitle(WindowTitle());
+    if (std::string title = WindowTitle(); title != m_shownTitle) {
+        host.SetWindowTitle(title);
+        m_shownTitle = std::move(title);
+    }
 
     auto& windows = m_env.Windows();
     int pending = host.PendingFocusIndex();

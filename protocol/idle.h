@@ -1,7 +1,8 @@
 #pragma once
-// The idle step: runs each time the user interface's event queue has run empty. It does the
-// automatic away and return, the status bar texts, the window title and the deferred focus of a
-// private window, and gives the subsystems that need a periodic turn theirs.
+// The idle step: runs when the user interface's event queue has run empty, at most every 100 ms
+// (protocol/ui/connection_ui.cpp paces it). It does the automatic away and return, the status bar
+// texts, the window title and the deferred focus of a private window, and gives the subsystems
+// that need a periodic turn theirs.
 #include "protocol/protocol_env.h"
 
 #include <functional>
@@ -28,4 +29,7 @@ public:
 private:
     TProtocolEnv m_env;
     TAway& m_away;
+    // What the step last wrote to the title and status panel 2 (empty: nothing yet).
+    std::string m_shownTitle;
+    std::string m_shownPanel2;
 };

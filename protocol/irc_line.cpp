@@ -90,7 +90,20 @@ std::string_view LineAfterTags(std::string_view line) {
 
 TIrcMessage ParseIrcLine(std::string_view line) {
     TIrcMessage msg;
-    msg.Raw = std::string(LineAfterTags(line));
+    ParseIrcLine(line, msg);
+    return msg;
+}
+
+void ParseIrcLine(std::string_view line, TIrcMessage& msg) {
+    // Every field is assigned, so the strings keep the room they had grown to.
+    msg.Raw.assign(LineAfterTags(line));
+    msg.Tags.clear();
+    msg.Prefix.clear();
+    msg.Nick.clear();
+    msg.User.clear();
+    msg.Host.clear();
+    msg.Params.clear();
+    msg.Numeric = -1;
     std::string_view rest = line;
     if (!rest.empty() && rest[0] == '@') {
         std::string_view tags = TakeWord(rest);
@@ -99,34 +112,41 @@ TIrcMessage ParseIrcLine(std::string_view line) {
     rest = SkipBlanks(rest);
     if (!rest.empty() && rest[0] == ':') {
         std::string_view prefix = TakeWord(rest).substr(1);
-        msg.Prefix = std::string(prefix);
+        msg.Prefix.assign(prefix);
         size_t bang = prefix.find('!');
         size_t at = prefix.find('@', bang == std::string_view::npos ? 0 : bang);
-        msg.Nick = std::string(prefix.substr(0, std::min(bang, at)));
+        msg.Nick.assign(prefix.substr(0, std::min(bang, at)));
         if (bang != std::string_view::npos)
-            msg.User =
-                std::string(prefix.substr(bang + 1, at == std::string_view::npos ? at : at - bang - 1));
+            msg.User.assign(prefix.substr(bang + 1, at == std::string_view::npos ? at : at - bang - 1));
         if (at != std::string_view::npos)
-            msg.Host = std::string(prefix.substr(at + 1));
+            msg.Host.assign(prefix.substr(at + 1));
         rest = SkipBlanks(rest);
     }
     std::string_view command = TakeWord(rest);
-    msg.Command = std::string(command);
+    msg.Command.assign(command);
     int code;
     if (IsNumericCommand(command, code))
         msg.Numeric = code;
     rest = SkipBlanks(rest);
     // Most lines carry at most four parameters; one allocation for them.
     msg.ParamList.reserve(4);
+    size_t count = 0;
+    auto add = [&](std::string_view param) {
+        if (count < msg.ParamList.size())
+            msg.ParamList[count].assign(param);
+        else
+            msg.ParamList.emplace_back(param);
+        ++count;
+    };
     while (!rest.empty()) {
         if (rest[0] == ':') {
-            msg.ParamList.emplace_back(rest.substr(1));
+            add(rest.substr(1));
             break;
         }
-        msg.ParamList.emplace_back(TakeWord(rest));
+        add(TakeWord(rest));
         rest = SkipBlanks(rest);
     }
-    return msg;
+    msg.ParamList.resize(count);
 }
 
 const std::string* FindTag(const TIrcMessage& msg, std::string_view key) {

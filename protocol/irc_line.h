@@ -14,6 +14,8 @@
 //   "PING :x"           -> no prefix; Command "PING"; ParamList ("x").
 //   ":s 005 me A=1 :ok" -> Command "005", Numeric 5, ParamList ("me", "A=1", "ok").
 TIrcMessage ParseIrcLine(std::string_view line);
+// The same into `msg`, whatever it held before (its strings keep their room for the next line).
+void ParseIrcLine(std::string_view line, TIrcMessage& msg);
 
 // The line without its tags and the blanks after them: "@a=1 :x PING" -> ":x PING"; a line
 // without tags unchanged.

@@ -15,16 +15,31 @@ struct TMessageParts {
     std::string Nick, Own, Target, Tag, Message;
 };
 
-// ":bob!b@h PRIVMSG #c :hi" -> target "#c", tag "[#c] <bob> ", message "hi".
+// The text from its first byte above a blank on.
+std::string_view SkipLeadingBlanks(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) <= 32)
+        ++i;
+    return s.substr(i);
+}
+
+// ":bob!b@h PRIVMSG #c :hi" -> target "#c", tag "[#c] <bob> ", message "hi". Cut as views of the
+// parameters, so only the parts themselves are copied.
 TMessageParts SplitMessage(TDispatchContext& c) {
     TMessageParts p;
     p.Nick = CleanNick(c.Msg.Nick);
     p.Own = c.Env.Settings().Nickname;
-    std::string params = TrimLeft(c.Msg.Params);
-    p.Target = FirstWord(params);
-    std::string rest = params.substr(p.Target.size());
-    p.Tag = "[" + p.Target + "] " + (p.Nick.empty() ? std::string() : "<" + p.Nick + "> ");
-    p.Message = RemoveLeadingColon(TrimLeft(rest));
+    const std::string_view params = SkipLeadingBlanks(c.Msg.Params);
+    const std::string_view target = params.substr(0, params.find(' '));
+    p.Target.assign(target);
+    std::string_view message = SkipLeadingBlanks(params.substr(target.size()));
+    if (!message.empty() && message[0] == ':')
+        message.remove_prefix(1);
+    p.Message.assign(message);
+    p.Tag.reserve(target.size() + p.Nick.size() + 6);
+    p.Tag.append("[").append(target).append("] ");
+    if (!p.Nick.empty())
+        p.Tag.append("<").append(p.Nick).append("> ");
     return p;
 }
 
@@ -42,6 +57,14 @@ bool Ignored(const TProtocolEnv& env, const TMessageParts& p) {
 bool IsCtcpExact(const std::string& upperMessage, const char* word) {
     return !upperMessage.empty() && upperMessage[0] == '\x01' &&
            upperMessage.compare(1, std::char_traits<char>::length(word), word) == 0;
+}
+
+// The start of a message upper-cased for IsCtcpExact; empty (nothing matches) unless the message
+// begins with the CTCP mark, so a plain message is not upper-cased at all.
+std::string CtcpStart(const std::string& message) {
+    if (message.empty() || message[0] != '\x01')
+        return {};
+    return UpperCase(std::string_view(message).substr(0, 16));
 }
 
 std::string DropFinalCtcpMark(std::string s) {
@@ -157,7 +180,10 @@ void PlainMessage(TDispatchContext& c, const TMessageParts& p) {
     }
     if (SameText(p.Target, p.Own))
         sounds.RaiseSoundEvent(SndPrivateMessage);
-    env.Needs().NotifyPlugins(p.Message.substr(0, 255), p.Target, p.Nick, p.Own, "PRIVMSG", c.Msg.Prefix);
+    // Plugins get at most 255 bytes of the text; a shorter one is passed as it is.
+    std::string cut;
+    const std::string& pluginText = p.Message.size() <= 255 ? p.Message : (cut = p.Message.substr(0, 255));
+    env.Needs().NotifyPlugins(pluginText, p.Target, p.Nick, p.Own, "PRIVMSG", c.Msg.Prefix);
     if (!SameText(p.Nick, p.Own))
         sounds.RaiseSoundEvent(SndWindowFlashing);
 
@@ -215,7 +241,7 @@ void HandlePrivmsg(TDispatchContext& c) {
     if (!p.Target.empty() && !env.ActiveWindowName().empty())
         c.Window = env.ActiveWindowName();
     // Only the start of a message decides whether it is a CTCP request.
-    const std::string upper = UpperCase(std::string_view(p.Message).substr(0, 16));
+    const std::string upper = CtcpStart(p.Message);
 
     if (IsCtcpExact(upper, "DCC RESUME ")) {
         int64_t position;
@@ -238,7 +264,8 @@ void HandlePrivmsg(TDispatchContext& c) {
         PlainMessage(c, p);
         return;
     }
-    const std::string ctcpTag = ColorTag(env.Settings(), SlotCTCP) + "* " + p.Nick + " CTCP ";
+    // Built only for a CTCP request.
+    const auto ctcpTag = [&] { return ColorTag(env.Settings(), SlotCTCP) + "* " + p.Nick + " CTCP "; };
     if (IsCtcpExact(upper, "ACTION")) {
         c.Window = IsChannelName(c.Env.State(), p.Target) ? p.Target : p.Nick;
         std::string rest = DropFinalCtcpMark(p.Message.size() > 8 ? p.Message.substr(8) : std::string());
@@ -249,13 +276,13 @@ void HandlePrivmsg(TDispatchContext& c) {
     } else if (IsCtcpExact(upper, "PING")) {
         // The argument goes back verbatim; the link's line writer removes CR, LF and NUL from it.
         std::string argument = CtcpArgument(p.Message, 6);
-        c.Text = ctcpTag + "PING";
+        c.Text = ctcpTag() + "PING";
         if (!c.Echoing && c.Dispatcher.CtcpLimiter.Allow(p.Nick))
             env.Needs().SendLine("NOTICE " + p.Nick + " :\x01PING " + argument + "\x01");
         state.LastCtcpTime = QDateTime::currentDateTime();
         SwapPrivateSound(env, SndCtcpRequest);
     } else if (IsCtcpExact(upper, "FINGER")) {
-        c.Text = ctcpTag + "FINGER";
+        c.Text = ctcpTag() + "FINGER";
         if (GuardAllows(env) && !c.Echoing && c.Dispatcher.CtcpLimiter.Allow(p.Nick))
             env.Needs().SendLine("NOTICE " + p.Nick +
                                  " :\x01"
@@ -263,23 +290,23 @@ void HandlePrivmsg(TDispatchContext& c) {
         state.LastCtcpTime = QDateTime::currentDateTime();
         SwapPrivateSound(env, SndCtcpRequest);
     } else if (IsCtcpExact(upper, "VERSION")) {
-        c.Text = ctcpTag + "VERSION";
+        c.Text = ctcpTag() + "VERSION";
         if (GuardAllows(env) && !c.Echoing && c.Dispatcher.CtcpLimiter.Allow(p.Nick))
             env.Needs().SendLine("NOTICE " + p.Nick + " :\x01VERSION " + kProgramTitle + "\x01");
         state.LastCtcpTime = QDateTime::currentDateTime();
         SwapPrivateSound(env, SndCtcpRequest);
     } else if (IsCtcpExact(upper, "TIME")) {
-        c.Text = ctcpTag + "TIME";
+        c.Text = ctcpTag() + "TIME";
         if (GuardAllows(env) && !c.Echoing && c.Dispatcher.CtcpLimiter.Allow(p.Nick))
             env.Needs().SendLine("NOTICE " + p.Nick + " :\x01TIME " +
                                  FormatDateTime(QDateTime::currentDateTime()) + "\x01");
         state.LastCtcpTime = QDateTime::currentDateTime();
         SwapPrivateSound(env, SndCtcpRequest);
     } else if (IsCtcpExact(upper, "CLIENTINFO")) {
-        c.Text = ctcpTag + "CLIENTINFO";
+        c.Text = ctcpTag() + "CLIENTINFO";
         SwapPrivateSound(env, SndCtcpRequest);
     } else if (IsCtcpExact(upper, "SOUND")) {
-        c.Text = ctcpTag + "SOUND";
+        c.Text = ctcpTag() + "SOUND";
         SwapPrivateSound(env, SndCtcpSound);
     } else {
         PlainMessage(c, p);
@@ -303,7 +330,7 @@ void HandleNotice(TDispatchContext& c) {
     }
     env.Needs().RaiseSoundEvent(SndNotice);
     if (!SameText(Trim(p.Nick), Trim(p.Own))) {
-        const std::string upper = UpperCase(std::string_view(p.Message).substr(0, 16));
+        const std::string upper = CtcpStart(p.Message);
         for (const char* word : {"FINGER", "VERSION", "TIME", "CLIENTINFO", "SOUND"})
             if (IsCtcpExact(upper, word)) {
                 size_t skip = 1 + std::char_traits<char>::length(word) + 1;

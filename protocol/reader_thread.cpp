@@ -5,6 +5,17 @@
 #include <QMetaObject>
 #include <QPointer>
 
+namespace {
+
+// Lines of a busy channel arrive one at a time, and each hand-off wakes the main thread and waits
+// for it. After a small read the reader waits this long and takes what came meanwhile, so many
+// lines share one hand-off; the delay is far below anything the eye or a lag figure notices.
+constexpr int kGatherMs = 2;
+// A read this large already carries many lines: handed on at once.
+constexpr size_t kSmallRead = 16384;
+
+} // namespace
+
 TServerReader::TServerReader(std::shared_ptr<TSocketChannel> channel,
                              const std::atomic<bool>& socksNegotiating, QObject* receiver,
                              std::function<void(const std::string&)> deliver, std::function<void()> closed)
@@ -55,6 +66,17 @@ void TServerReader::run() {
         buf.clear();
         auto r = m_channel->Read(buf, -1);
         if (r == TSocketChannel::TReadResult::Data) {
+            // The end of the connection met while gathering is handled after the lines before it.
+            auto after = TSocketChannel::TReadResult::Data;
+            if (buf.size() < kSmallRead) {
+                m_channel->WaitWake(kGatherMs);
+                if (!m_stop.load() && !m_channel->IsShut()) {
+                    const auto more = m_channel->Read(buf, 0);
+                    if (more == TSocketChannel::TReadResult::Closed ||
+                        more == TSocketChannel::TReadResult::Error)
+                        after = more;
+                }
+            }
             lines.clear();
             splitter.Feed(buf.data(), buf.size(), lines);
             std::erase_if(lines, [](const std::string& l) { return l.empty(); });
@@ -62,7 +84,9 @@ void TServerReader::run() {
                 FLine = lines.back();
                 SyncLines(lines);
             }
-            continue;
+            if (after == TSocketChannel::TReadResult::Data)
+                continue;
+            r = after;
         }
         if (r == TSocketChannel::TReadResult::Woken || m_stop.load())
             break;

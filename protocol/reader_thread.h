@@ -1,8 +1,9 @@
 #pragma once
 // TServerReader: reads the server connection and hands what it read to the main thread by a blocking
 // call, so lines are dispatched strictly in order, one at a time, and never while the previous
-// call is still running. Lines that arrived together are handed over in one call and dispatched
-// one after the other there; after Stop() nothing more is dispatched.
+// call is still running. Lines that arrived together (or within 2 ms of a small read) are handed
+// over in one call and dispatched one after the other there; after Stop() nothing more is
+// dispatched.
 #include <QThread>
 
 #include <atomic>

@@ -57,6 +57,10 @@ char32_t NextFolded(std::string_view s, size_t& i) {
     return c.Valid ? QChar::toCaseFolded(c.CodePoint) : 0x110000 + b;
 }
 
+unsigned char AsciiFolded(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+}
+
 bool isTrimmed(unsigned char c) {
     return c <= 32;
 }
@@ -102,6 +106,13 @@ std::string AsciiUpper(std::string_view s) {
 }
 
 bool SameText(std::string_view a, std::string_view b) {
+    // Texts that are the same end in the same character: two ASCII last bytes that differ beyond
+    // case settle it at once (names such as user17 / user42 differ there, not at the front).
+    if (!a.empty() && !b.empty()) {
+        const auto x = static_cast<unsigned char>(a.back()), y = static_cast<unsigned char>(b.back());
+        if (x < 0x80 && y < 0x80 && AsciiFolded(x) != AsciiFolded(y))
+            return false;
+    }
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
         // Plain ASCII bytes that are already equal need no folding.

@@ -10,9 +10,19 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 #include <QToolBar>
+
+#include <memory>
+#include <utility>
+
+namespace {
+// The shortest time between two idle steps.
+constexpr qint64 kIdleStepMs = 100;
+} // namespace
 
 void InstallConnectionUi(TMainFrame& form) {
     TClient& client = form.Client();
@@ -65,11 +75,36 @@ void InstallConnectionUi(TMainFrame& form) {
     };
 
     WatchApplicationInput();
-    // The idle step runs each time the event queue has run empty.
+    // The idle step runs when the event queue has run empty, but at most every kIdleStepMs: during
+    // a flood the queue runs empty hundreds of times a second, and each step formats the title and
+    // status texts and reads the desktop's idle time. A single-shot timer applies the state left
+    // by the last events soon after the queue stays empty.
     if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &form, [guard] {
+        auto* pacer = new QTimer(&form);
+        pacer->setSingleShot(true);
+        auto lastStep = std::make_shared<QElapsedTimer>();
+        // The queue runs empty once more right after the timer's own step: that is no new event.
+        auto afterTimerStep = std::make_shared<bool>(false);
+        auto step = [guard, lastStep] {
+            lastStep->start();
             if (guard)
                 guard->Client().Link().Idle().IdleStep();
+        };
+        QObject::connect(pacer, &QTimer::timeout, &form, [step, afterTimerStep] {
+            step();
+            *afterTimerStep = true;
         });
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &form,
+                         [step, pacer, lastStep, afterTimerStep] {
+                             if (std::exchange(*afterTimerStep, false))
+                                 return;
+                             const qint64 since = lastStep->isValid() ? lastStep->elapsed() : kIdleStepMs;
+                             if (since >= kIdleStepMs) {
+                                 pacer->stop();
+                                 step();
+                             } else if (!pacer->isActive()) {
+                                 pacer->start(static_cast<int>(kIdleStepMs - since));
+                             }
+                         });
     }
 }

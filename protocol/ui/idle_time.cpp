@@ -37,6 +37,8 @@ protected:
 #include <X11/extensions/scrnsaver.h>
 
 namespace {
+constexpr qint64 kQueryReuseMs = 1000;
+
 // The display of the xcb platform, or nullptr on any other platform.
 Display* X11Display() {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
@@ -67,9 +69,18 @@ uint32_t DesktopIdleMs() {
             available = XScreenSaverQueryExtension(d, &eventBase, &errorBase) ? 1 : 0;
         }
         if (available == 1) {
+            // A query is a round trip to the X server, and the idle step asks often; away works
+            // in minutes, so one answer serves for a second, grown by the time since it came.
+            static QElapsedTimer asked;
+            static uint32_t answer = 0;
+            if (asked.isValid() && asked.elapsed() < kQueryReuseMs)
+                return answer + static_cast<uint32_t>(asked.elapsed());
             XScreenSaverInfo info{};
-            if (XScreenSaverQueryInfo(d, DefaultRootWindow(d), &info))
-                return static_cast<uint32_t>(info.idle);
+            if (XScreenSaverQueryInfo(d, DefaultRootWindow(d), &info)) {
+                answer = static_cast<uint32_t>(info.idle);
+                asked.start();
+                return answer;
+            }
         }
     }
 #endif

@@ -134,6 +134,29 @@ TEST(IdleStep, WindowTitleForms) {
     EXPECT_EQ(c.host.Title, "#chan - Quorvel v3.97 [ann@irc.example.org:6667]");
 }
 
+TEST(IdleStep, UnchangedTitleAndPanelTwoAreNotSetAgain) {
+    TestClient c;
+    c.client.Settings().Nickname = "ann";
+    c.client.Settings().Servers = {"irc.example.org:6667"};
+    c.client.Windows().Create("#chan");
+    c.client.ActiveWindowName = "#chan";
+    c.client.Link().Idle().IdleStep();
+    ASSERT_EQ(c.host.Title, "#chan - Quorvel v3.97 [ann@irc.example.org:6667]");
+    ASSERT_EQ(c.host.StatusTexts[2], " #chan");
+    // Marks that only a new call would overwrite.
+    c.host.Title = "untouched";
+    c.host.StatusTexts[2] = "untouched";
+    c.host.StatusTexts[1] = "panel one";
+    c.client.Link().Idle().IdleStep();
+    EXPECT_EQ(c.host.Title, "untouched");
+    EXPECT_EQ(c.host.StatusTexts[2], "untouched");
+    EXPECT_EQ(c.host.StatusTexts[1], " Disconnected") << "other writers share panel 1: it is always set";
+    c.client.ActiveWindowName = "bob";
+    c.client.Link().Idle().IdleStep();
+    EXPECT_EQ(c.host.Title, "bob - Quorvel v3.97 [ann@irc.example.org:6667]");
+    EXPECT_EQ(c.host.StatusTexts[2], " bob");
+}
+
 TEST(IdleStep, StatusPanelAndDeferredFocus) {
     TestClient c;
     c.client.Settings().Servers = {"irc.example.org:6667"};

@@ -308,6 +308,33 @@ TEST(Reader, NothingDeliveredAfterDisconnect) {
     EXPECT_EQ(c.ServerView().Length(), after);
 }
 
+TEST(Reader, LinesRightBeforeTheCloseAreShownBeforeTheDisconnection) {
+    // Small pieces, the last one followed at once by the close: the reader meets the end while it
+    // gathers, and still hands every line on first.
+    ScriptServer server([](ScriptConnection& conn) {
+        ReadRegistration(conn);
+        conn.Send(":irc.test 001 ann :Welcome to the scripted server\r\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (int i = 0; i < 5; ++i)
+            conn.Send(":irc.test NOTICE ann :piece " + std::to_string(i) + "\r\n");
+        conn.Close();
+    });
+    NetClient c;
+    c.SetServer(server.Address());
+    c.client.Link().Connect1Click();
+    ASSERT_TRUE(WaitFor([&] { return c.Shows("***DISCONNECTED***"); }, 3000));
+    const std::string text = c.ServerText();
+    size_t previous = 0;
+    for (int i = 0; i < 5; ++i) {
+        const size_t at = text.find("piece " + std::to_string(i));
+        ASSERT_NE(at, std::string::npos) << i;
+        EXPECT_GT(at, previous);
+        previous = at;
+    }
+    EXPECT_LT(previous, text.find("***DISCONNECTED***"));
+    EXPECT_EQ(c.Count("***DISCONNECTED***"), 1);
+}
+
 TEST(Reader, SilentServerIsLeftPromptly) {
     ScriptServer server([](ScriptConnection& conn) { conn.WaitClosed(10000); });
     NetClient c;

@@ -111,6 +111,22 @@ TEST(ConnectionUi, IdleStepRunsWhenTheQueueIsEmpty) {
     EXPECT_EQ(f.form->StatusPanel(2)->text(), " bob");
 }
 
+TEST(ConnectionUi, ChangesRightAfterAnIdleStepAreAppliedSoonAfter) {
+    Form f;
+    auto& c = f.form->Client();
+    c.Settings().Nickname = "ann";
+    c.ActiveWindowName = "bob";
+    ASSERT_TRUE(WaitFor([&] { return f.form->windowTitle().startsWith("bob - "); }));
+    // Steps come at most every 100 ms: a change made right after one still reaches the title and
+    // the panel, round after round.
+    for (const char* name : {"carol", "dave", "erin"}) {
+        c.ActiveWindowName = name;
+        QApplication::processEvents();
+        ASSERT_TRUE(WaitFor([&] { return f.form->windowTitle().startsWith(QString(name) + " - "); })) << name;
+        EXPECT_EQ(f.form->StatusPanel(2)->text(), QString(" ") + name);
+    }
+}
+
 TEST(ConnectionUi, CountdownNumberOverTheServerView) {
     Form f;
     auto& link = f.form->Client().Link();

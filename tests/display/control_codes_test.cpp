@@ -16,7 +16,7 @@ TEST_P(ParseText, YieldsPlainTextAndOneElementMoreThanCharacters) {
     TLineAttributes attrs;
     std::string plain = ParseControlCodes(GetParam().input, attrs);
     EXPECT_EQ(plain, GetParam().plain);
-    EXPECT_EQ(attrs.size(), plain.size() + 1);
+    EXPECT_EQ(attrs.Size(), plain.size() + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParseText,
@@ -61,8 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseText,
 TEST(ParseControlCodes, PlainTextGetsDefaultAttributes) {
     TLineAttributes attrs;
     ParseControlCodes("ab", attrs);
-    for (const auto& a : attrs)
-        EXPECT_EQ(a, TCharAttributes{});
+    for (size_t i = 0; i < attrs.Size(); ++i)
+        EXPECT_EQ(attrs.At(i), TCharAttributes{});
 }
 
 TEST(ParseControlCodes, ColourNumbers) {
@@ -99,9 +99,9 @@ TEST(ParseControlCodes, ColourNumbers) {
         ASSERT_FALSE(plain.empty()) << c.input;
         size_t x = plain.find('x');
         ASSERT_NE(x, std::string::npos) << c.input;
-        EXPECT_EQ(attrs[x].Foreground, c.fg) << c.input;
-        EXPECT_EQ(attrs[x].Background, c.bg) << c.input;
-        EXPECT_EQ(attrs[x].Coloured, c.coloured) << c.input;
+        EXPECT_EQ(attrs.At(x).Foreground, c.fg) << c.input;
+        EXPECT_EQ(attrs.At(x).Background, c.bg) << c.input;
+        EXPECT_EQ(attrs.At(x).Coloured, c.coloured) << c.input;
     }
 }
 
@@ -112,10 +112,10 @@ TEST(ParseControlCodes, BareColourEndsColouringButKeepsNumbers) {
                                           "b",
                                           attrs);
     ASSERT_EQ(plain, "ab");
-    EXPECT_TRUE(attrs[0].Coloured);
-    EXPECT_FALSE(attrs[1].Coloured);
-    EXPECT_EQ(attrs[1].Foreground, 12);
-    EXPECT_EQ(attrs[1].Background, 3);
+    EXPECT_TRUE(attrs.At(0).Coloured);
+    EXPECT_FALSE(attrs.At(1).Coloured);
+    EXPECT_EQ(attrs.At(1).Foreground, 12);
+    EXPECT_EQ(attrs.At(1).Background, 3);
 }
 
 TEST(ParseControlCodes, ForegroundOnlyKeepsEarlierBackground) {
@@ -124,8 +124,8 @@ TEST(ParseControlCodes, ForegroundOnlyKeepsEarlierBackground) {
                       "4,5a\x03"
                       "6b",
                       attrs);
-    EXPECT_EQ(attrs[1].Foreground, 6);
-    EXPECT_EQ(attrs[1].Background, 5);
+    EXPECT_EQ(attrs.At(1).Foreground, 6);
+    EXPECT_EQ(attrs.At(1).Background, 5);
 }
 
 TEST(ParseControlCodes, TogglesAndPlainDoesNotReset) {
@@ -139,26 +139,50 @@ TEST(ParseControlCodes, TogglesAndPlainDoesNotReset) {
                                           "e",
                                           attrs);
     ASSERT_EQ(plain, "abcde");
-    EXPECT_TRUE(attrs[0].Bold);
-    EXPECT_FALSE(attrs[0].Plain);
-    EXPECT_TRUE(attrs[1].Bold);
-    EXPECT_TRUE(attrs[1].Plain);
-    EXPECT_FALSE(attrs[2].Bold);
-    EXPECT_TRUE(attrs[2].Plain);
-    EXPECT_FALSE(attrs[3].Bold);
-    EXPECT_FALSE(attrs[3].Plain);
-    EXPECT_TRUE(attrs[4].Reverse);
-    EXPECT_TRUE(attrs[4].Underline);
+    EXPECT_TRUE(attrs.At(0).Bold);
+    EXPECT_FALSE(attrs.At(0).Plain);
+    EXPECT_TRUE(attrs.At(1).Bold);
+    EXPECT_TRUE(attrs.At(1).Plain);
+    EXPECT_FALSE(attrs.At(2).Bold);
+    EXPECT_TRUE(attrs.At(2).Plain);
+    EXPECT_FALSE(attrs.At(3).Bold);
+    EXPECT_FALSE(attrs.At(3).Plain);
+    EXPECT_TRUE(attrs.At(4).Reverse);
+    EXPECT_TRUE(attrs.At(4).Underline);
     // The element of the line break carries the final state.
-    EXPECT_EQ(attrs[5], attrs[4]);
+    EXPECT_EQ(attrs.At(5), attrs.At(4));
 }
 
 TEST(ParseControlCodes, FinalElementCarriesStateAfterTrailingCodes) {
     TLineAttributes attrs;
     ParseControlCodes("a\x02", attrs);
-    ASSERT_EQ(attrs.size(), 2u);
-    EXPECT_FALSE(attrs[0].Bold);
-    EXPECT_TRUE(attrs[1].Bold);
+    ASSERT_EQ(attrs.Size(), 2u);
+    EXPECT_FALSE(attrs.At(0).Bold);
+    EXPECT_TRUE(attrs.At(1).Bold);
+}
+
+TEST(ParseControlCodes, RunsCoverTheLineAndMergeEqualNeighbours) {
+    TLineAttributes attrs;
+    // Bold toggled off and on again between "d" and "e" leaves one bold run.
+    std::string plain = ParseControlCodes("ab\x02"
+                                          "cd\x02\x02"
+                                          "ef\x03"
+                                          "4g",
+                                          attrs);
+    ASSERT_EQ(plain, "abcdefg");
+    TCharAttributes bold;
+    bold.Bold = true;
+    TCharAttributes red = bold;
+    red.Coloured = true;
+    red.Foreground = 4;
+    EXPECT_EQ(attrs.Runs(), (std::vector<TAttributeRun>{{0, 2, {}}, {2, 4, bold}, {6, 2, red}}));
+    EXPECT_EQ(attrs.At(1), TCharAttributes{});
+    EXPECT_EQ(attrs.At(2), bold);
+    EXPECT_EQ(attrs.At(5), bold);
+    EXPECT_EQ(attrs.At(7), red);
+    // The list is refilled, not extended, by the next line.
+    ParseControlCodes("xy", attrs);
+    EXPECT_EQ(attrs.Runs(), (std::vector<TAttributeRun>{{0, 3, {}}}));
 }
 
 } // namespace

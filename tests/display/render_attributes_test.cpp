@@ -238,13 +238,43 @@ TEST(RenderAttributes, ViewsThatCountUtf16UnitsGetCharacterPositions) {
     RenderAttributes(view, 10, attrs, Context(), plain);
     // Units: ä 0, 😀 1-2, b 3, blank 4, x 5, ✓ 6, y 7.
     EXPECT_EQ(view.ranges, (std::vector<Utf16View::TRange>{{13, 1, Red}, {17, 1, Red}}));
-    EXPECT_EQ(AttributesPerUtf16Unit(plain, attrs).size(), 8u);
+    EXPECT_EQ(AttributesPerUtf16Unit(plain, attrs).Size(), 8u);
     // A view counting bytes keeps byte positions.
     MemoryOutputView bytes;
     bytes.AppendLine(plain, InsertedFormat(Context()));
     RenderAttributes(bytes, 0, attrs, Context(), plain);
     EXPECT_EQ(bytes.FormatAt(6).Foreground, Red);
     EXPECT_EQ(bytes.FormatAt(5).Foreground, Navy);
+}
+
+TEST(RenderAttributes, CharacterSplitByACodeTakesTheAttributesOfItsFirstByte) {
+    struct {
+        std::string line;
+        std::vector<Utf16View::TRange> ranges;
+    } cases[] = {
+        // a colour code between the two bytes of "ä", then "b": only b is red
+        {"\xC3\x03"
+         "4\xA4"
+         "b",
+         {{11, 1, Red}}},
+        // colour on and off inside the emoji (two units): it keeps the inserted colour
+        {"\xF0\x03"
+         "4\x9F\x03\x98\x80\x03"
+         "4b",
+         {{12, 1, Red}}},
+        // the emoji begins red: both its units are red
+        {"\x03"
+         "4\xF0\x9F\x03\x98\x80"
+         "b",
+         {{10, 2, Red}}},
+    };
+    for (const auto& c : cases) {
+        TLineAttributes attrs;
+        const std::string plain = ParseControlCodes(c.line, attrs);
+        Utf16View view;
+        RenderAttributes(view, 10, attrs, Context(), plain);
+        EXPECT_EQ(view.ranges, c.ranges) << testing::PrintToString(c.line);
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 TEST(NickCompletion, RecentSpeakersComeFirstThenTheListWithoutPrefixesOrOwnNick) {
@@ -24,6 +26,14 @@ TEST(NickCompletion, RecentSpeakersAreBounded) {
         NoteSpeaker(recent, "n" + std::to_string(i));
     ASSERT_EQ(recent.size(), kRecentSpeakerLimit);
     EXPECT_EQ(recent.front(), "n" + std::to_string(kRecentSpeakerLimit + 9));
+    EXPECT_EQ(recent.back(), "n10"); // the oldest went first
+    // A speaker already in the full list moves to the front; nobody else is dropped.
+    NoteSpeaker(recent, "N20");
+    ASSERT_EQ(recent.size(), kRecentSpeakerLimit);
+    EXPECT_EQ(recent[0], "N20");
+    EXPECT_EQ(recent[1], "n" + std::to_string(kRecentSpeakerLimit + 9));
+    EXPECT_EQ(recent.back(), "n10");
+    EXPECT_EQ(std::count(recent.begin(), recent.end(), "n20"), 0);
     NoteSpeaker(recent, "");
     EXPECT_EQ(recent.size(), kRecentSpeakerLimit);
 }

@@ -28,18 +28,26 @@ class IrcLineSplit : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(IrcLineSplit, GivesEachPart) {
     const auto& c = GetParam();
-    TIrcMessage m = ParseIrcLine(c.line);
-    Tags tags;
-    for (const auto& t : m.Tags)
-        tags.emplace_back(t.Key, t.Value);
-    EXPECT_EQ(tags, c.tags);
-    EXPECT_EQ(m.Prefix, c.prefix);
-    EXPECT_EQ(m.Nick, c.nick);
-    EXPECT_EQ(m.User, c.user);
-    EXPECT_EQ(m.Host, c.host);
-    EXPECT_EQ(m.Command, c.command);
-    EXPECT_EQ(m.ParamList, c.params);
-    EXPECT_EQ(m.Numeric, c.numeric);
+    // Fresh, and into a message that held a longer line with more of everything before.
+    TIrcMessage used = ParseIrcLine("@t=1;u=2;v=3 :old!o@h.x 005 me A B C D E F G :end of an old line");
+    used.Params = "left over";
+    ParseIrcLine(c.line, used);
+    const TIrcMessage fresh = ParseIrcLine(c.line);
+    for (const TIrcMessage* m : {&fresh, static_cast<const TIrcMessage*>(&used)}) {
+        Tags tags;
+        for (const auto& t : m->Tags)
+            tags.emplace_back(t.Key, t.Value);
+        EXPECT_EQ(tags, c.tags);
+        EXPECT_EQ(m->Prefix, c.prefix);
+        EXPECT_EQ(m->Nick, c.nick);
+        EXPECT_EQ(m->User, c.user);
+        EXPECT_EQ(m->Host, c.host);
+        EXPECT_EQ(m->Command, c.command);
+        EXPECT_EQ(m->ParamList, c.params);
+        EXPECT_EQ(m->Numeric, c.numeric);
+        EXPECT_EQ(m->Raw, std::string(LineAfterTags(c.line)));
+        EXPECT_TRUE(m->Params.empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

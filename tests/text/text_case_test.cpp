@@ -42,6 +42,10 @@ TEST(TextCase, SameTextFoldsCase) {
         {"\xE2\x84\xAA", "k", true}, // Kelvin sign folds to k
         {"\xC5\xBF", "S", true},     // long s folds to s
         {"bob", "bobby", false},
+        {"user12", "USER13", false},
+        {"Bob1", "bOB1", true},
+        {"OK", "o\xE2\x84\xAA", true}, // ends in K and in the Kelvin sign
+        {"a[", "A{", false},
         {"[a]", "{a}", false},
         {"\xE0", "\xC0", false}, // bytes that are not UTF-8 compare as they are
         {"\xE0", "\xE0", true},

@@ -1,5 +1,6 @@
 #include "window_fixture.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <gtest/gtest.h>
 
@@ -214,6 +215,54 @@ TEST(ActivityTimer, IdleUntilStartedAndFiresEvery400ms) {
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_EQ(x.W().At(1).ActivityCounter, 2) << "one tick advanced the mark";
+}
+
+TEST(ActivityTimer, ALineWhileItRunsPutsTheTickAFullIntervalLater) {
+    Tabs x{"#a"};
+    QTimer& timer = x.Mgr().ActivityTimer();
+    x.W().At(1).ActivityCounter = 1;
+    x.Mgr().RestartActivityTimer();
+    QEventLoop wait;
+    QTimer::singleShot(250, &wait, &QEventLoop::quit);
+    wait.exec();
+    ASSERT_EQ(x.W().At(1).ActivityCounter, 1) << "no tick before 400 ms";
+    QElapsedTimer since;
+    since.start();
+    x.Mgr().RestartActivityTimer(); // a line 250 ms in
+    QEventLoop loop;
+    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        if (x.W().At(1).ActivityCounter != 1)
+            loop.quit();
+    });
+    loop.exec();
+    EXPECT_EQ(x.W().At(1).ActivityCounter, 2);
+    EXPECT_GE(since.elapsed(), 380) << "the tick came before a full interval after the line";
+    EXPECT_TRUE(timer.isActive());
+    EXPECT_EQ(timer.interval(), 400) << "back to the steady period";
+}
+
+TEST(OutputFont, IsOutputFontOfComparesEveryField) {
+    TSettings s;
+    s.FName = "Liberation Mono";
+    s.FSize = 11;
+    s.FCharset = 204;
+    s.FStyle = "[B..S]";
+    const TViewFont font = OutputFontOf(s);
+    EXPECT_TRUE(IsOutputFontOf(font, s));
+    for (int field = 0; field < 4; ++field) {
+        TSettings other = s;
+        if (field == 0)
+            other.FName = "DejaVu Sans Mono";
+        else if (field == 1)
+            other.FSize = 12;
+        else if (field == 2)
+            other.FCharset = 1;
+        else
+            other.FStyle = "[B...]";
+        EXPECT_FALSE(IsOutputFontOf(font, other)) << field;
+        EXPECT_EQ(IsOutputFontOf(font, other), font == OutputFontOf(other)) << field;
+    }
 }
 
 TEST(FocusInputLine, NeedsGiveFocusAndForeground) {
