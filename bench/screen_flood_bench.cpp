@@ -13,6 +13,7 @@
 //    most a fifth of irssi + terminal.
 #include "app/client.h"
 #include "app/ui/main_window.h"
+#include "display/output_pipeline.h"
 #include "display/ui/rich_output_view.h"
 #include "protocol/server_link.h"
 
@@ -148,6 +149,9 @@ public:
     std::function<void()> OnFloodStart;
 
     std::atomic<bool> FloodStarted{false};
+    // The connection stays up after the PONG until this is set (or a few seconds passed), so the
+    // client's windows can still be read.
+    std::atomic<bool> Release{false};
     std::atomic<int> Sent{0};
     Clock::time_point Start;
     double Seconds = -1; // first flood line to the PONG
@@ -226,6 +230,8 @@ public:
             if (in.size() > 4096)
                 in.erase(0, in.size() - 64);
         }
+        for (int i = 0; i < 100 && !Release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ::shutdown(c, SHUT_RDWR);
         writer.join();
         // The server's reader and writer run in the client's process: their CPU is taken off.
@@ -322,6 +328,8 @@ struct TClientRun {
     std::vector<long> RssKb; // every 10,000 lines
     double MaxFreshGap = -1;
     int FreshPaints = 0;
+    int Shown = 0;      // flood lines that went to the channel window
+    int LastShown = -1; // the number of the newest line in the view at the end
 };
 
 TClientRun RunClient(int lines, int rate, pid_t xvfb, bool watchPaints) {
@@ -348,6 +356,10 @@ TClientRun RunClient(int lines, int rate, pid_t xvfb, bool watchPaints) {
     s.Reconnect = false;
     s.SaveLog = false;
     s.Timestamp = true;
+    client.Output().ShowLineTap = [&run](const std::string& window, const std::string& text) {
+        if (window == "#bench" && text.find("line ") != std::string::npos)
+            ++run.Shown;
+    };
     client.Link().Connect1Click();
 
     PaintWatch watch;
@@ -402,6 +414,10 @@ TClientRun RunClient(int lines, int rate, pid_t xvfb, bool watchPaints) {
     QTimer::singleShot(300, &loop, [&] { loop.quit(); });
     loop.exec();
     run.Seconds = server.Seconds;
+    if (TRichOutputView* v = ChannelView(client)) {
+        run.LastShown = NewestLine(v);
+    }
+    server.Release = true;
     client.Link().Disconnect();
     serve.join();
     run.ClientCpu = SelfCpu() - cpu0 - server.OwnCpu;
@@ -453,6 +469,7 @@ TIrssiRun RunIrssi(int lines, int rate) {
     server.Lines = lines;
     server.Rate = rate;
     server.Settle = 3.0;
+    server.Release = true;
     const std::string sock = home.filePath("tmux.sock").toStdString();
     const std::string tmux = "tmux -S " + sock + " -f /dev/null";
     pid_t irssi = 0, tmuxServer = 0, tmuxClient = 0, tmuxAttached = 0;
@@ -526,6 +543,8 @@ TClientRun RunClientInChild(int argc, char** argv, int lines, int rate, pid_t xv
         put(&r.PeakKb, sizeof r.PeakKb);
         put(&r.MaxFreshGap, sizeof r.MaxFreshGap);
         put(&r.FreshPaints, sizeof r.FreshPaints);
+        put(&r.Shown, sizeof r.Shown);
+        put(&r.LastShown, sizeof r.LastShown);
         const size_t n = r.RssKb.size();
         put(&n, sizeof n);
         put(r.RssKb.data(), n * sizeof(long));
@@ -564,7 +583,7 @@ TClientRun RunClientInChild(int argc, char** argv, int lines, int rate, pid_t xv
     if (!get(&r.Seconds, sizeof r.Seconds) || !get(&r.ClientCpu, sizeof r.ClientCpu) ||
         !get(&r.XCpu, sizeof r.XCpu) || !get(&r.PeakKb, sizeof r.PeakKb) ||
         !get(&r.MaxFreshGap, sizeof r.MaxFreshGap) || !get(&r.FreshPaints, sizeof r.FreshPaints) ||
-        !get(&n, sizeof n))
+        !get(&r.Shown, sizeof r.Shown) || !get(&r.LastShown, sizeof r.LastShown) || !get(&n, sizeof n))
         return TClientRun{};
     r.RssKb.resize(n);
     if (!get(r.RssKb.data(), n * sizeof(long)))
@@ -608,6 +627,8 @@ int main(int argc, char** argv) {
             TClientRun r = RunClientInChild(argc, argv, 100000, 0, xvfb, true);
             std::printf("full-speed flood, 100,000 lines: %.3f s to the PONG, %d paints with newer lines\n",
                         r.Seconds, r.FreshPaints);
+            std::printf("  lines shown %d, newest on screen line %d%s\n", r.Shown, r.LastShown,
+                        r.Shown == 100000 && r.LastShown == 99999 ? "" : "  LINES MISSING");
             std::printf("  longest time without newer lines on screen: %6.0f ms   (goal <= 250 ms)%s\n",
                         r.MaxFreshGap * 1000, r.MaxFreshGap >= 0 && r.MaxFreshGap <= 0.25 ? "" : "  MISSED");
         }
@@ -615,6 +636,8 @@ int main(int argc, char** argv) {
             TClientRun r = RunClientInChild(argc, argv, paced, 10000, xvfb, false);
             const double us = (r.ClientCpu + r.XCpu) * 1e6 / paced;
             std::printf("paced 10,000 lines/s, %d lines: %.2f s to the PONG\n", paced, r.Seconds);
+            std::printf("  lines shown %d, newest on screen line %d%s\n", r.Shown, r.LastShown,
+                        r.Shown == paced && r.LastShown == paced - 1 ? "" : "  LINES MISSING");
             std::printf("  client %.2f s + Xvfb %.2f s CPU = %.1f us a line   (goal <= 13 us, and <= 1/5 of "
                         "irssi+terminal)\n",
                         r.ClientCpu, r.XCpu, us);
