@@ -6,6 +6,7 @@
 #include "protocol/recent_speakers.h"
 #include "text/casemap.h"
 #include "text/text_util.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -180,9 +181,11 @@ void PlainMessage(TDispatchContext& c, const TMessageParts& p) {
     }
     if (SameText(p.Target, p.Own))
         sounds.RaiseSoundEvent(SndPrivateMessage);
-    // Plugins get at most 255 bytes of the text; a shorter one is passed as it is.
+    // Plugins get at most 255 bytes of the text, never part of a character; a shorter one is
+    // passed as it is.
     std::string cut;
-    const std::string& pluginText = p.Message.size() <= 255 ? p.Message : (cut = p.Message.substr(0, 255));
+    const std::string& pluginText =
+        p.Message.size() <= 255 ? p.Message : (cut = Utf8FitBytes(p.Message, 255));
     env.Needs().NotifyPlugins(pluginText, p.Target, p.Nick, p.Own, "PRIVMSG", c.Msg.Prefix);
     if (!SameText(p.Nick, p.Own))
         sounds.RaiseSoundEvent(SndWindowFlashing);
@@ -348,7 +351,8 @@ void HandleNotice(TDispatchContext& c) {
                 ColorTag(env.Settings(), SlotCTCP) + "* " + p.Nick + " PING " + FormatSeconds(seconds) + "s";
             return;
         }
-        env.Needs().NotifyPlugins(p.Message.substr(0, 255), p.Target, p.Nick, p.Own, "NOTICE", c.Msg.Prefix);
+        env.Needs().NotifyPlugins(Utf8FitBytes(p.Message, 255), p.Target, p.Nick, p.Own, "NOTICE",
+                                  c.Msg.Prefix);
         c.Text = ColorTag(env.Settings(), SlotNotice) + p.Tag + p.Message;
         return;
     }

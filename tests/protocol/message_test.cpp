@@ -32,6 +32,18 @@ TEST_F(ProtocolTest, PluginTextIsCutTo255Characters) {
     EXPECT_EQ(Last().Text, Tag(SlotOtherText) + "[#c] <bob> " + std::string(300, 'x'));
 }
 
+// The cut never leaves part of a character: two-byte letters across the 255th byte, in a message
+// and in a notice.
+TEST_F(ProtocolTest, PluginTextCutKeepsWholeCharacters) {
+    std::string cyrillic;
+    for (int i = 0; i < 200; ++i)
+        cyrillic += "\xd0\x96"; // Ж
+    for (const char* command : {"PRIVMSG", "NOTICE"}) {
+        Receive(std::string(":bob!b@h ") + command + " #c :" + cyrillic);
+        EXPECT_EQ(LastPlugin().Text, cyrillic.substr(0, 254)) << command;
+    }
+}
+
 TEST_F(ProtocolTest, OwnEchoRaisesNoWindowFlashing) {
     std::string window, text;
     client().Dispatcher().DispatchServerLine(":me!me@mail PRIVMSG #c :typed", window, text);
