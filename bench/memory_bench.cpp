@@ -292,8 +292,14 @@ int main(int argc, char** argv) {
         std::printf("memory (MB, resident): before the application %.1f, with QApplication %.1f, main "
                     "window shown %.1f\n",
                     Mb(before), Mb(withApp), Mb(started));
-        if (smaps)
+        if (smaps) {
             PrintKinds("after start-up");
+            std::printf("  %lld widgets; top-level:",
+                        static_cast<long long>(QApplication::allWidgets().size()));
+            for (QWidget* w : QApplication::topLevelWidgets())
+                std::printf(" %s%s", w->metaObject()->className(), w->isVisible() ? "" : " (hidden)");
+            std::printf("\n");
+        }
 
         TClient& client = window.Client();
         auto& s = client.Settings();

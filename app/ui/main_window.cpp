@@ -1,6 +1,7 @@
 #include "app/ui/main_window.h"
 
 #include "app/client.h"
+#include "app/memory_use.h"
 #include "app/shell.h"
 #include "app/single_instance.h"
 #include "app/ui/about_box.h"
@@ -37,6 +38,8 @@
 #include <QVBoxLayout>
 
 TMainWindow::TMainWindow(QWidget* parent) : TMainFrame(parent) {
+    // Again here (main() did it first) for every program that builds the window without main().
+    SetUpProcessMemory();
     // The icons live in the widget library, a static one: its resources need an explicit start.
     Q_INIT_RESOURCE(resources);
     setWindowTitle(kProgramTitle);
