@@ -19,7 +19,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTextBlock>
 #include <QTimer>
 
 #include <algorithm>
@@ -152,7 +151,7 @@ public:
     std::atomic<int> Sent{0};
     Clock::time_point Start;
     double Seconds = -1; // first flood line to the PONG
-    double OwnCpu = 0;   // this thread's CPU over the same time (to take off the client's)
+    double OwnCpu = 0;   // the server threads' CPU over the same time (to take off the client's)
 
     void ServeOne() {
         int c = ::accept(m_fd, nullptr, nullptr);
@@ -183,7 +182,14 @@ public:
         const double cpu0 = ThreadCpu();
         Start = Clock::now();
         FloodStarted = true;
+        std::atomic<double> writerCpu{0};
         std::thread writer([&] {
+            const double w0 = ThreadCpu();
+            struct Note {
+                std::atomic<double>& To;
+                double From;
+                ~Note() { To = ThreadCpu() - From; }
+            } note{writerCpu, w0};
             std::string chunk;
             const int perTick = Rate > 0 ? std::max(1, Rate / 200) : 500; // 5 ms ticks when paced
             for (int i = 0; i < Lines;) {
@@ -222,7 +228,8 @@ public:
         }
         ::shutdown(c, SHUT_RDWR);
         writer.join();
-        OwnCpu = ThreadCpu() - cpu0; // the writer's share is small; it is counted with the client
+        // The server's reader and writer run in the client's process: their CPU is taken off.
+        OwnCpu = ThreadCpu() - cpu0 + writerCpu;
         ::close(c);
     }
 
@@ -284,11 +291,10 @@ TRichOutputView* ChannelView(TClient& client) {
     return dynamic_cast<TRichOutputView*>(client.Windows().At(i).OutputView.get());
 }
 
-// The number after "line " in the newest non-empty block of the view's document; -1 when none.
-int NewestLine(const QPlainTextEdit* view) {
-    QTextBlock b = view->document()->lastBlock();
-    for (int k = 0; k < 2 && b.isValid(); ++k, b = b.previous()) {
-        const QString t = b.text();
+// The number after "line " in the newest line of the view; -1 when none.
+int NewestLine(const TRichOutputView* view) {
+    for (int k = view->LineCount() - 1; k >= 0 && k >= view->LineCount() - 2; --k) {
+        const QString t = view->LineText(k);
         const int at = t.indexOf(QLatin1String("line "));
         if (at >= 0)
             return t.mid(at + 5, t.indexOf(QLatin1Char(' '), at + 5) - at - 5).toInt();
@@ -299,7 +305,7 @@ int NewestLine(const QPlainTextEdit* view) {
 class PaintWatch : public QObject {
 public:
     std::vector<std::pair<double, int>> Paints; // seconds since the flood start, newest line shown
-    QPlainTextEdit* View = nullptr;
+    TRichOutputView* View = nullptr;
     FloodServer* Server = nullptr;
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::Paint && Server && Server->FloodStarted && View)
@@ -385,7 +391,12 @@ TClientRun RunClient(int lines, int rate, pid_t xvfb, bool watchPaints) {
             loop.quit();
     });
     done.start(50);
+    // Often until the view is there, then at a pace that costs the client little.
     tick.start(5);
+    QTimer slower;
+    slower.setSingleShot(true);
+    QObject::connect(&slower, &QTimer::timeout, [&] { tick.setInterval(50); });
+    slower.start(static_cast<int>(server.Settle * 1000) - 200);
     loop.exec();
     // Settle the last paint, then take the figures.
     QTimer::singleShot(300, &loop, [&] { loop.quit(); });
@@ -494,6 +505,73 @@ TIrssiRun RunIrssi(int lines, int rate) {
     return run;
 }
 
+// Each client run is a process of its own, so its peak memory is its own and not the other run's.
+TClientRun RunClientInChild(int argc, char** argv, int lines, int rate, pid_t xvfb, bool watchPaints) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        TClientRun r;
+        {
+            QApplication app(argc, argv);
+            r = RunClient(lines, rate, xvfb, watchPaints);
+        }
+        std::string out;
+        auto put = [&out](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
+        put(&r.Seconds, sizeof r.Seconds);
+        put(&r.ClientCpu, sizeof r.ClientCpu);
+        put(&r.XCpu, sizeof r.XCpu);
+        put(&r.PeakKb, sizeof r.PeakKb);
+        put(&r.MaxFreshGap, sizeof r.MaxFreshGap);
+        put(&r.FreshPaints, sizeof r.FreshPaints);
+        const size_t n = r.RssKb.size();
+        put(&n, sizeof n);
+        put(r.RssKb.data(), n * sizeof(long));
+        size_t done = 0;
+        while (done < out.size()) {
+            const ssize_t w = ::write(fds[1], out.data() + done, out.size() - done);
+            if (w <= 0)
+                break;
+            done += static_cast<size_t>(w);
+        }
+        ::close(fds[1]);
+        _exit(0);
+    }
+    ::close(fds[1]);
+    std::string in;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n <= 0)
+            break;
+        in.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    TClientRun r;
+    size_t at = 0;
+    auto get = [&](void* p, size_t n) {
+        if (at + n > in.size())
+            return false;
+        std::memcpy(p, in.data() + at, n);
+        at += n;
+        return true;
+    };
+    size_t n = 0;
+    if (!get(&r.Seconds, sizeof r.Seconds) || !get(&r.ClientCpu, sizeof r.ClientCpu) ||
+        !get(&r.XCpu, sizeof r.XCpu) || !get(&r.PeakKb, sizeof r.PeakKb) ||
+        !get(&r.MaxFreshGap, sizeof r.MaxFreshGap) || !get(&r.FreshPaints, sizeof r.FreshPaints) ||
+        !get(&n, sizeof n))
+        return TClientRun{};
+    r.RssKb.resize(n);
+    if (!get(r.RssKb.data(), n * sizeof(long)))
+        r.RssKb.clear();
+    return r;
+}
+
 void PrintRss(const char* who, const std::vector<long>& rss) {
     std::printf("  %s memory every 10,000 lines (MB):", who);
     for (long kb : rss)
@@ -526,16 +604,15 @@ int main(int argc, char** argv) {
         qputenv("QUORVEL_HOME", home.path().toUtf8());
     int rc = 0;
     {
-        QApplication app(argc, argv);
         if (flood) {
-            TClientRun r = RunClient(100000, 0, xvfb, true);
+            TClientRun r = RunClientInChild(argc, argv, 100000, 0, xvfb, true);
             std::printf("full-speed flood, 100,000 lines: %.3f s to the PONG, %d paints with newer lines\n",
                         r.Seconds, r.FreshPaints);
             std::printf("  longest time without newer lines on screen: %6.0f ms   (goal <= 250 ms)%s\n",
                         r.MaxFreshGap * 1000, r.MaxFreshGap >= 0 && r.MaxFreshGap <= 0.25 ? "" : "  MISSED");
         }
         if (pacedRun) {
-            TClientRun r = RunClient(paced, 10000, xvfb, false);
+            TClientRun r = RunClientInChild(argc, argv, paced, 10000, xvfb, false);
             const double us = (r.ClientCpu + r.XCpu) * 1e6 / paced;
             std::printf("paced 10,000 lines/s, %d lines: %.2f s to the PONG\n", paced, r.Seconds);
             std::printf("  client %.2f s + Xvfb %.2f s CPU = %.1f us a line   (goal <= 13 us, and <= 1/5 of "

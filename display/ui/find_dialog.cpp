@@ -128,10 +128,10 @@ void TOutputFind::Search() {
         return;
     }
     view->Flush();
-    QTextCursor selection = view->Selection();
-    // The document counts UTF-16 units, the search bytes of UTF-8: convert at both ends.
-    const int from16 = selection.hasSelection() ? selection.selectionEnd() : 0;
-    const std::string text = FromQt(view->document()->toPlainText());
+    const TViewSelection selection = view->Selection();
+    // The view counts UTF-16 units, the search bytes of UTF-8: convert at both ends.
+    const int from16 = selection.HasSelection() ? selection.End() : 0;
+    const std::string text = view->Text();
     const size_t from = Utf8OffsetOfUtf16(text, static_cast<size_t>(from16));
     const std::string what = FindTextValue;
     int at = FindInText(text, what, static_cast<int>(from), FindMatchCase, FindWholeWord);
@@ -146,12 +146,9 @@ void TOutputFind::Search() {
     }
     m_dialog->SetStatus(QString());
     view->setFocus();
-    QTextCursor c(view->document());
-    c.setPosition(static_cast<int>(Utf16Position(text, static_cast<size_t>(at))));
-    c.setPosition(static_cast<int>(Utf16Position(text, static_cast<size_t>(at) + what.size())),
-                  QTextCursor::KeepAnchor);
-    view->setTextCursor(c);
-    view->ensureCursorVisible();
+    const int start = static_cast<int>(Utf16Position(text, static_cast<size_t>(at)));
+    view->Select(start, static_cast<int>(Utf16Position(text, static_cast<size_t>(at) + what.size())));
+    view->EnsureVisible(start);
 }
 
 TOutputFind* InstallFindUi(TMainFrame& form) {

@@ -14,6 +14,7 @@
 #include "input/menu_commands.h"
 #include "text/text_codec.h"
 #include "text/text_util.h"
+#include "text/utf8.h"
 #include "transfer/transfers.h"
 
 #include <QApplication>
@@ -24,7 +25,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QStatusBar>
-#include <QTextBlock>
 #include <QTextLayout>
 #include <QToolTip>
 #include <QUrl>
@@ -226,11 +226,11 @@ void TOutputMenus::HookView(int index) {
     auto* view = dynamic_cast<TRichOutputView*>(m_client.Windows().At(index).OutputView.get());
     if (!view)
         return;
-    connect(view, &QPlainTextEdit::selectionChanged, this, [this, view] {
+    connect(view, &TRichOutputView::SelectionChanged, this, [this, view] {
         if (!m_client.Settings().AutoSelection || m_client.Output().OutputBusy)
             return;
-        if (view->textCursor().hasSelection())
-            view->copy();
+        if (view->Selection().HasSelection())
+            view->Copy();
     });
 }
 
@@ -245,31 +245,15 @@ void TOutputMenus::QuoteIntoInput(const std::string& name) {
 
 std::string TOutputMenus::WordUnder(TRichOutputView* view, const QPoint& pos) {
     view->Flush();
-    QTextCursor c = view->cursorForPosition(pos);
-    QTextBlock block = c.block();
-    if (!block.isValid())
+    TRichOutputView::THit hit;
+    if (!view->CharacterAt(pos, hit))
         return {};
-    // Above or below the text: the nearest position is not under the mouse.
-    QRect caret = view->cursorRect(c);
-    if (pos.y() < caret.top() || pos.y() > caret.bottom())
-        return {};
-    int inBlock = c.positionInBlock();
-    // The cursor sits between characters: the one under the mouse is on the side of the mouse.
-    if (pos.x() < caret.x())
-        --inBlock;
-    QString text = block.text();
-    if (inBlock < 0 || inBlock >= text.size())
-        return {};
-    // The display line holding that character (a wrapped paragraph has several).
-    int start = 0, length = static_cast<int>(text.size());
-    if (QTextLayout* layout = block.layout()) {
-        QTextLine line = layout->lineForTextPosition(inBlock);
-        if (line.isValid()) {
-            start = line.textStart();
-            length = line.textLength();
-        }
-    }
-    return WordAt(FromQt(text.mid(start, length)), inBlock - start);
+    // The screen line holding that character (a wrapped line has several); the word is looked
+    // up in its UTF-8 text, where the character's offset counts bytes.
+    const QString row = view->LineText(hit.Line).mid(hit.RowStart, hit.RowLength);
+    const std::string text = FromQt(row);
+    return WordAt(text,
+                  static_cast<int>(Utf8OffsetOfUtf16(text, static_cast<size_t>(hit.Column - hit.RowStart))));
 }
 
 void TOutputMenus::OutputClick(TRichOutputView* view, const QPoint& pos, Qt::MouseButton button,
@@ -345,7 +329,8 @@ bool TOutputMenus::eventFilter(QObject* watched, QEvent* event) {
     if (auto* view = qobject_cast<TRichOutputView*>(viewport->parentWidget());
         view && view->viewport() == viewport) {
         if (type == QEvent::MouseMove) {
-            int length = static_cast<int>(view->textCursor().selectedText().size());
+            const TViewSelection sel = view->Selection();
+            int length = sel.End() - sel.Start();
             if (length != m_lastSelLength) {
                 m_lastSelLength = length;
                 // The input line leaves the focus alone while the user selects.

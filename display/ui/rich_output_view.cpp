@@ -4,19 +4,24 @@
 
 #include <algorithm>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
-#include <QSignalBlocker>
-#include <QTextBlock>
-#include <QTextDocument>
+#include <QTextLayout>
 
 namespace {
 QColor Rgb(TRgb c) {
     return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
 }
 
-// Every line is one block; a break inside it would shift every later position.
+// Every line is one line of the view; a break inside it would shift every later position.
 void FlattenBreaks(QString& q) {
     for (QChar& ch : q) {
         char16_t u = ch.unicode();
@@ -26,22 +31,39 @@ void FlattenBreaks(QString& q) {
     }
 }
 
-constexpr qsizetype kKeptPendingChars = 64 * 1024;
+// Laid-out lines kept beyond those on screen, so scrolling back and forth does not lay them out
+// again each time.
+constexpr size_t kKeptLayouts = 400;
 
-int DocumentLength(const QTextDocument* d) {
-    return d->characterCount() - 1;
+bool IsWordCharacter(QChar c) {
+    return !c.isSpace();
+}
+
+qint64 NowMs() {
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
 }
 } // namespace
 
-TRichOutputView::TRichOutputView(QWidget* parent) : QPlainTextEdit(parent) {
-    setReadOnly(true);
-    setUndoRedoEnabled(false);
-    document()->setUndoRedoEnabled(false);
+size_t TRichOutputView::TFormatHash::operator()(const TCharFormat& f) const {
+    const uint64_t style = (f.Style.Bold ? 1u : 0u) | (f.Style.Italic ? 2u : 0u) |
+                           (f.Style.Underline ? 4u : 0u) | (f.Style.StrikeOut ? 8u : 0u);
+    const uint64_t key =
+        (static_cast<uint64_t>(f.Foreground) << 32) ^ (static_cast<uint64_t>(f.Background + 1) << 4) ^ style;
+    return std::hash<uint64_t>()(key);
+}
+
+TRichOutputView::TRichOutputView(QWidget* parent) : QAbstractScrollArea(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_end = QTextCursor(document());
-    m_end.movePosition(QTextCursor::End);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    SetFont(m_font);
+    SetColors(m_text, m_background);
 
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(kFlushDelayMs);
@@ -49,6 +71,7 @@ TRichOutputView::TRichOutputView(QWidget* parent) : QPlainTextEdit(parent) {
 
     // The scroll bar reports the thumb drag and the end of each scroll action to the logic.
     QScrollBar* bar = verticalScrollBar();
+    bar->setSingleStep(1);
     connect(bar, &QScrollBar::sliderMoved, this, [this](int pos) {
         if (OnVerticalScroll)
             OnVerticalScroll(TScrollCode::ThumbTrack, pos);
@@ -64,58 +87,110 @@ TRichOutputView::TRichOutputView(QWidget* parent) : QPlainTextEdit(parent) {
     });
 }
 
-QTextCharFormat TRichOutputView::ToQt(const TCharFormat& format, const TViewFont& font) {
-    QTextCharFormat f;
-    f.setFontFamilies({::ToQt(font.Name)});
-    f.setFontPointSize(font.Size > 0 ? font.Size : 9);
-    f.setFontWeight(format.Style.Bold ? QFont::Bold : QFont::Normal);
-    f.setFontItalic(format.Style.Italic);
-    f.setFontUnderline(format.Style.Underline);
-    f.setFontStrikeOut(format.Style.StrikeOut);
-    f.setForeground(Rgb(format.Foreground));
-    if (format.Background != kNoColor)
-        f.setBackground(Rgb(static_cast<TRgb>(format.Background)));
-    else
-        f.clearBackground();
-    return f;
+TRichOutputView::~TRichOutputView() = default;
+
+int TRichOutputView::FormatIndex(const TCharFormat& format) {
+    auto it = m_formatIndex.find(format);
+    if (it != m_formatIndex.end())
+        return it->second;
+    const int index = static_cast<int>(m_formats.size());
+    m_formats.push_back(format);
+    m_formatIndex.emplace(format, index);
+    return index;
 }
 
-int TRichOutputView::Length() const {
-    return DocumentLength(document()) + static_cast<int>(m_pendingText.size());
-}
-
-uint8_t TRichOutputView::PendingFormatIndex(const TCharFormat& format) {
-    for (size_t i = 0; i < m_pendingFormats.size(); ++i)
-        if (m_pendingFormats[i] == format)
-            return static_cast<uint8_t>(i);
-    if (m_pendingFormats.size() >= 255) {
-        // Too many distinct formats in one turn: move what there is into the document first.
-        DoFlush();
+const QTextCharFormat& TRichOutputView::QtFormat(int index) const {
+    if (m_qtFormats.size() < m_formats.size()) {
+        const size_t from = m_qtFormats.size();
+        m_qtFormats.resize(m_formats.size());
+        for (size_t i = from; i < m_formats.size(); ++i) {
+            const TCharFormat& format = m_formats[i];
+            QTextCharFormat& f = m_qtFormats[i];
+            f.setFontWeight(format.Style.Bold ? QFont::Bold : QFont::Normal);
+            f.setFontItalic(format.Style.Italic);
+            f.setFontUnderline(format.Style.Underline);
+            f.setFontStrikeOut(format.Style.StrikeOut);
+            f.setForeground(Rgb(format.Foreground));
+            if (format.Background != kNoColor)
+                f.setBackground(Rgb(static_cast<TRgb>(format.Background)));
+        }
     }
-    m_pendingFormats.push_back(format);
-    return static_cast<uint8_t>(m_pendingFormats.size() - 1);
+    return m_qtFormats[static_cast<size_t>(index)];
 }
 
 void TRichOutputView::AppendLine(const std::string& text, const TCharFormat& format) {
     const int room = m_limit - Length();
     if (room <= 0)
         return;
-    QString q = ::ToQt(text);
-    FlattenBreaks(q);
-    const bool lineBreak = q.size() < room;
-    if (!lineBreak)
-        q.truncate(room);
-    // Taking a format slot may move the collected lines into the document: take it first.
-    const uint8_t f = PendingFormatIndex(format);
-    if (m_pendingText.isEmpty())
-        m_pendingStart = DocumentLength(document());
-    m_pendingText += q;
-    if (lineBreak)
-        m_pendingText += QLatin1Char('\n');
-    m_pendingChars.resize(static_cast<size_t>(m_pendingText.size()), f);
+    TLine line;
+    line.Text = ::ToQt(text);
+    FlattenBreaks(line.Text);
+    line.Break = line.Text.size() < room;
+    if (!line.Break)
+        line.Text.truncate(room);
+    line.Start = m_length;
+    if (!line.Text.isEmpty())
+        line.Runs.push_back({0, FormatIndex(format)});
+    m_length += static_cast<int>(line.Text.size()) + (line.Break ? 1 : 0);
+    m_lines.push_back(std::move(line));
     m_caret = Length();
-    if (!m_flushTimer.isActive())
-        m_flushTimer.start(m_flushDelay);
+    m_rangeStale = true;
+    ScheduleFlush();
+}
+
+// Gives characters [from, to) of the line the format, keeping the runs sorted, starting at 0 and
+// without two equal neighbours.
+void TRichOutputView::SetRuns(TLine& line, int from, int to, int format) {
+    std::vector<TRun>& runs = line.Runs;
+    auto formatAt = [&runs](int column) {
+        int f = runs.empty() ? 0 : runs.front().Format;
+        for (const TRun& r : runs) {
+            if (r.Start > column)
+                break;
+            f = r.Format;
+        }
+        return f;
+    };
+    const int length = static_cast<int>(line.Text.size());
+    // Colour codes format a new line from left to right: each range starts in the last run.
+    if (!runs.empty() && from >= runs.back().Start) {
+        const int after = runs.back().Format;
+        auto add = [&runs](int start, int f) {
+            if (!runs.empty() && runs.back().Start == start)
+                runs.back().Format = f;
+            else
+                runs.push_back({start, f});
+            if (runs.size() >= 2 && runs[runs.size() - 2].Format == runs.back().Format)
+                runs.pop_back();
+        };
+        add(from, format);
+        if (to < length)
+            add(to, after);
+        return;
+    }
+    const int after = to < length ? formatAt(to) : -1;
+    std::vector<TRun> out;
+    out.reserve(runs.size() + 2);
+    for (const TRun& r : runs)
+        if (r.Start < from)
+            out.push_back(r);
+    out.push_back({from, format});
+    if (after >= 0) {
+        out.push_back({to, after});
+        for (const TRun& r : runs)
+            if (r.Start > to)
+                out.push_back(r);
+    }
+    runs.clear();
+    for (const TRun& r : out)
+        if (runs.empty() || runs.back().Format != r.Format)
+            runs.push_back(r);
+}
+
+int TRichOutputView::LineOf(int position) const {
+    auto it = std::upper_bound(m_lines.begin(), m_lines.end(), position,
+                               [](int p, const TLine& l) { return p < l.Start; });
+    return static_cast<int>(it - m_lines.begin()) - 1;
 }
 
 void TRichOutputView::FormatRange(int start, int count, const TCharFormat& format) {
@@ -124,100 +199,116 @@ void TRichOutputView::FormatRange(int start, int count, const TCharFormat& forma
         start = 0;
     }
     const int end = std::min(start + count, Length());
-    if (end <= start)
+    if (end <= start || m_lines.empty())
         return;
-    const bool pending = !m_pendingText.isEmpty();
-    // Taking a format slot may move the collected lines into the document: take it first.
-    const uint8_t f = pending ? PendingFormatIndex(format) : 0;
-    // Text already in the document is formatted there.
-    const int docLength = m_pendingText.isEmpty() ? DocumentLength(document()) : m_pendingStart;
-    if (start < docLength) {
-        QTextCursor c(document());
-        c.setPosition(start);
-        c.setPosition(std::min(end, docLength), QTextCursor::KeepAnchor);
-        c.setCharFormat(ToQt(format, m_font));
-        start = docLength;
+    const int f = FormatIndex(format);
+    for (int i = std::max(0, LineOf(start)); i < LineCount(); ++i) {
+        TLine& line = m_lines[static_cast<size_t>(i)];
+        if (line.Start >= end)
+            break;
+        const int length = static_cast<int>(line.Text.size());
+        const int from = std::max(0, start - line.Start);
+        const int to = std::min(length, end - line.Start);
+        if (from >= to)
+            continue;
+        SetRuns(line, from, to, f);
+        m_layouts.erase(i);
     }
-    if (start >= end)
+    ScheduleFlush();
+}
+
+// A line after a quiet while is drawn kFlushDelayMs later; while lines keep coming, the screen
+// follows them kMaxFlushDelayMs apart (or later still while painting is slow), so a stream costs
+// a few repaints a second, each laying out only what is on screen.
+void TRichOutputView::ScheduleFlush() {
+    if (m_flushTimer.isActive())
         return;
-    // The rest lies in the collected text.
-    std::fill(m_pendingChars.begin() + (start - m_pendingStart),
-              m_pendingChars.begin() + (end - m_pendingStart), f);
+    const bool streaming = NowMs() - m_lastFlushMs < kNewestLinesMs;
+    m_flushTimer.start(streaming ? m_flushDelay : kFlushDelayMs);
 }
 
 void TRichOutputView::Flush() const {
-    const_cast<TRichOutputView*>(this)->DoFlush();
+    auto* self = const_cast<TRichOutputView*>(this);
+    self->m_flushTimer.stop();
+    if (m_rangeStale)
+        self->UpdateScrollRange();
+    self->TakePendingBottom();
+    self->viewport()->update();
 }
 
+// The timer only asks for a repaint: the paint brings the scroll bar up to date with the lines
+// of that moment, so the lines at the bottom are laid out once, for the screen.
 void TRichOutputView::DoFlush() {
-    m_flushTimer.stop();
-    if (!m_pendingText.isEmpty()) {
-        QElapsedTimer took;
-        took.start();
-        std::vector<QTextCharFormat> qt;
-        qt.reserve(m_pendingFormats.size());
-        for (const auto& f : m_pendingFormats)
-            qt.push_back(ToQt(f, m_font));
-        // A cursor at the end would follow every insertion and have its block laid out each
-        // time; the user's caret in a read-only view is parked at the start unless it selects.
-        QTextCursor user = textCursor();
-        if (!user.hasSelection() && user.position() != 0 && user.position() >= DocumentLength(document())) {
-            user.setPosition(0);
-            SetCursorQuietly(user);
-        }
-        m_end.movePosition(QTextCursor::End);
-        m_end.beginEditBlock();
-        const int n = static_cast<int>(m_pendingText.size());
-        const QChar* data = m_pendingText.constData();
-        int runStart = 0;
-        for (int k = 1; k <= n; ++k) {
-            const uint8_t f = m_pendingChars[static_cast<size_t>(runStart)];
-            if (k < n && m_pendingChars[static_cast<size_t>(k)] == f)
-                continue;
-            // The document copies the characters; a '\n' among them starts a new block that
-            // carries this run's format, as a separate block insertion would.
-            m_end.insertText(QString::fromRawData(data + runStart, k - runStart), qt[f]);
-            runStart = k;
-        }
-        m_end.endEditBlock();
-        // A flood's large batch does not keep its room for good.
-        if (m_pendingText.capacity() > kKeptPendingChars) {
-            m_pendingText = QString();
-            m_pendingChars = std::vector<uint8_t>();
-        }
-        m_pendingText.resize(0);
-        m_pendingChars.clear();
-        m_pendingFormats.clear();
-        m_lastFlushMs = took.elapsed();
-    }
-    if (m_wantBottom) {
-        m_wantBottom = false;
-        QScrollBar* v = verticalScrollBar();
-        v->setValue(v->maximum());
-    }
+    m_lastFlushMs = NowMs();
+    viewport()->update();
+}
+
+void TRichOutputView::TakePendingBottom() {
+    if (!m_wantBottom)
+        return;
+    m_wantBottom = false;
+    QScrollBar* v = verticalScrollBar();
+    v->setValue(v->maximum());
 }
 
 void TRichOutputView::Clear() {
-    // The flush timer keeps running: in a flood that empties the view faster than a batch falls
+    // The flush timer keeps running: in a flood that empties the view faster than a repaint falls
     // due, restarting it here would keep every line after the emptying off the screen.
-    m_pendingText.resize(0);
-    m_pendingChars.clear();
-    m_pendingFormats.clear();
-    m_hidden = QTextCursor();
-    m_selectionHidden = false;
-    clear();
-    m_end = QTextCursor(document());
-    m_end.movePosition(QTextCursor::End);
+    m_lines.clear();
+    m_lines.shrink_to_fit();
+    m_length = 0;
     m_caret = 0;
+    m_formats.clear();
+    m_formatIndex.clear();
+    m_qtFormats.clear();
+    DropLayouts();
+    m_widest = 0;
+    m_anchor = m_position = 0;
+    m_selecting = false;
+    m_selectionHidden = false;
+    m_rangeStale = true;
+    ScheduleFlush();
+}
+
+QString TRichOutputView::PlainText() const {
+    QString all;
+    all.reserve(m_length);
+    for (const TLine& line : m_lines) {
+        all += line.Text;
+        if (line.Break)
+            all += QLatin1Char('\n');
+    }
+    return all;
 }
 
 std::string TRichOutputView::Text() const {
-    Flush();
-    return FromQt(document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+    return FromQt(PlainText());
+}
+
+QString TRichOutputView::LineText(int line) const {
+    if (line < 0 || line >= LineCount())
+        return {};
+    return m_lines[static_cast<size_t>(line)].Text;
+}
+
+TCharFormat TRichOutputView::FormatAt(int position) const {
+    const int i = LineOf(position);
+    if (i < 0)
+        return {};
+    const TLine& line = m_lines[static_cast<size_t>(i)];
+    const int column = position - line.Start;
+    if (column >= line.Text.size() || line.Runs.empty())
+        return {};
+    int f = line.Runs.front().Format;
+    for (const TRun& r : line.Runs) {
+        if (r.Start > column)
+            break;
+        f = r.Format;
+    }
+    return m_formats[static_cast<size_t>(f)];
 }
 
 void TRichOutputView::SetFont(const TViewFont& font) {
-    Flush(); // collected lines keep the font they were added with
     m_font = font;
     QFont f(::ToQt(font.Name), font.Size > 0 ? font.Size : 9);
     f.setStyleHint(QFont::Monospace);
@@ -225,10 +316,19 @@ void TRichOutputView::SetFont(const TViewFont& font) {
     f.setItalic(font.Style.Italic);
     f.setUnderline(font.Style.Underline);
     f.setStrikeOut(font.Style.StrikeOut);
+    m_qfont = f;
     setFont(f);
+    m_lineSpacing = std::max<qreal>(1, QFontMetricsF(f).lineSpacing());
+    m_qtFormats.clear();
+    DropLayouts();
+    m_widest = 0;
+    m_rangeStale = true;
+    m_keepBottom = true;
+    ScheduleFlush();
 }
 
 void TRichOutputView::SetColors(TRgb text, TRgb background) {
+    m_text = text;
     m_background = background;
     QPalette p = palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -236,84 +336,486 @@ void TRichOutputView::SetColors(TRgb text, TRgb background) {
         p.setColor(group, QPalette::Text, Rgb(text));
     }
     setPalette(p);
+    viewport()->update();
 }
 
 void TRichOutputView::SetWordWrap(bool on) {
-    setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    if (m_wrap == on)
+        return;
+    m_wrap = on;
+    DropLayouts();
+    m_widest = 0;
+    m_rangeStale = true;
+    m_keepBottom = true;
+    Flush();
 }
 
 void TRichOutputView::ScrollToBottom() {
     m_wantBottom = true;
-    if (m_pendingText.isEmpty())
-        DoFlush();
+    ScheduleFlush();
+}
+
+qreal TRichOutputView::TextWidth() const {
+    return std::max<qreal>(1, viewport()->width() - 2 * kMargin);
+}
+
+QTextLayout* TRichOutputView::LayoutOf(int index) const {
+    auto it = m_layouts.find(index);
+    if (it != m_layouts.end())
+        return it->second.get();
+    const TLine& line = m_lines[static_cast<size_t>(index)];
+    auto layout = std::make_unique<QTextLayout>(line.Text, m_qfont);
+    // The shaped glyphs stay with the layout: drawing would otherwise shape the line again.
+    layout->setCacheEnabled(true);
+    QTextOption option;
+    option.setWrapMode(m_wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout->setTextOption(option);
+    QList<QTextLayout::FormatRange> ranges;
+    ranges.reserve(static_cast<qsizetype>(line.Runs.size()));
+    const int length = static_cast<int>(line.Text.size());
+    for (size_t k = 0; k < line.Runs.size(); ++k) {
+        const int start = line.Runs[k].Start;
+        const int end = k + 1 < line.Runs.size() ? line.Runs[k + 1].Start : length;
+        ranges.push_back({start, end - start, QtFormat(line.Runs[k].Format)});
+    }
+    layout->setFormats(ranges);
+    layout->beginLayout();
+    qreal y = 0;
+    const qreal width = TextWidth();
+    for (;;) {
+        QTextLine row = layout->createLine();
+        if (!row.isValid())
+            break;
+        row.setLineWidth(width);
+        row.setPosition(QPointF(0, y));
+        y += row.height();
+    }
+    layout->endLayout();
+    if (!m_wrap)
+        m_widest = std::max(m_widest, layout->maximumWidth());
+    QTextLayout* raw = layout.get();
+    m_layouts.emplace(index, std::move(layout));
+    return raw;
+}
+
+qreal TRichOutputView::HeightOf(int line) const {
+    if (!m_wrap)
+        return m_lineSpacing;
+    QTextLayout* layout = LayoutOf(line);
+    return std::max<qreal>(m_lineSpacing, layout->boundingRect().height());
+}
+
+void TRichOutputView::DropLayouts() {
+    m_layouts.clear();
+}
+
+void TRichOutputView::KeepLayoutsNear(const std::vector<TPlaced>& placed) const {
+    if (m_layouts.size() <= kKeptLayouts + placed.size() || placed.empty())
+        return;
+    const int first = placed.front().Line - static_cast<int>(kKeptLayouts / 2);
+    const int last = placed.back().Line + static_cast<int>(kKeptLayouts / 2);
+    for (auto it = m_layouts.begin(); it != m_layouts.end();)
+        it = it->first < first || it->first > last ? m_layouts.erase(it) : std::next(it);
+}
+
+// The number of lines, counted from the last, that fit on screen as a whole (at least one).
+int TRichOutputView::TailLines() const {
+    const qreal room = viewport()->height() - 2 * kMargin;
+    if (!m_wrap)
+        return std::max(1, static_cast<int>(room / m_lineSpacing));
+    int n = 0;
+    qreal used = 0;
+    for (int i = LineCount() - 1; i >= 0; --i) {
+        used += HeightOf(i);
+        if (used > room)
+            break;
+        ++n;
+    }
+    return std::max(1, n);
+}
+
+// New lines move the view only through ScrollToBottom (auto-scroll may be off); a change of the
+// view's size, font or wrapping keeps a view that showed the newest line showing it.
+void TRichOutputView::UpdateScrollRange() {
+    m_rangeStale = false;
+    QScrollBar* v = verticalScrollBar();
+    const bool atBottom = m_keepBottom && v->value() >= v->maximum();
+    m_keepBottom = false;
+    const int tail = TailLines();
+    const int max = std::max(0, LineCount() - tail);
+    v->setPageStep(tail);
+    v->setRange(0, max);
+    if (atBottom)
+        v->setValue(max);
+    QScrollBar* h = horizontalScrollBar();
+    if (m_wrap) {
+        h->setRange(0, 0);
+    } else {
+        h->setPageStep(static_cast<int>(TextWidth()));
+        h->setSingleStep(std::max(1, static_cast<int>(m_lineSpacing)));
+        h->setRange(0, std::max(0, static_cast<int>(m_widest - TextWidth() + 1)));
+    }
+}
+
+// The lines on screen with their tops: at the bottom of the range the last line sits at the
+// bottom edge, else the line of the scroll value at the top.
+std::vector<TRichOutputView::TPlaced> TRichOutputView::Placement() const {
+    std::vector<TPlaced> placed;
+    const int n = LineCount();
+    if (n == 0)
+        return placed;
+    const QScrollBar* v = verticalScrollBar();
+    const qreal height = viewport()->height();
+    if (v->value() >= v->maximum()) {
+        qreal bottom = height - kMargin;
+        for (int i = n - 1; i >= 0 && bottom > 0; --i) {
+            const qreal h = HeightOf(i);
+            bottom -= h;
+            placed.push_back({i, bottom, h});
+        }
+        std::reverse(placed.begin(), placed.end());
+        // Fewer lines than the screen holds start at the top.
+        if (!placed.empty() && placed.front().Line == 0 && placed.front().Top > kMargin) {
+            const qreal shift = placed.front().Top - kMargin;
+            for (TPlaced& p : placed)
+                p.Top -= shift;
+        }
+        return placed;
+    }
+    qreal top = kMargin;
+    for (int i = std::clamp(v->value(), 0, n - 1); i < n && top < height; ++i) {
+        const qreal h = HeightOf(i);
+        placed.push_back({i, top, h});
+        top += h;
+    }
+    return placed;
 }
 
 void TRichOutputView::paintEvent(QPaintEvent* e) {
     // No flush here: a flush asks for the next paint, which would flush again, once per turn.
-    QElapsedTimer t;
-    t.start();
-    QPlainTextEdit::paintEvent(e);
-    // While lines pour in, moving them into the document and painting take at most about a fifth
-    // of the time: the next batch waits five times as long as the last flush and this paint took
-    // (between kFlushDelayMs and kMaxFlushDelayMs).
-    // The wait, the flush and the paint together stay within kNewestLinesMs, so a flood still
-    // shows its newest lines that often.
-    const qint64 ms = t.elapsed() + m_lastFlushMs;
-    const qint64 wait = std::clamp<qint64>(ms * 5, kFlushDelayMs, kMaxFlushDelayMs);
+    QElapsedTimer took;
+    took.start();
+    {
+        // Moving the scroll bar here needs no second paint: this one draws the new place.
+        m_painting = true;
+        if (m_rangeStale)
+            UpdateScrollRange();
+        TakePendingBottom();
+        m_painting = false;
+    }
+    QPainter p(viewport());
+    p.fillRect(e->rect(), Rgb(m_background));
+    const std::vector<TPlaced> placed = Placement();
+    const TViewSelection sel = SelectionShown() ? Selection() : TViewSelection();
+    QTextCharFormat selected;
+    selected.setBackground(palette().brush(QPalette::Active, QPalette::Highlight));
+    selected.setForeground(palette().brush(QPalette::Active, QPalette::HighlightedText));
+    const qreal x = kMargin - horizontalScrollBar()->value();
+    const QRectF clip = e->rect();
+    for (const TPlaced& at : placed) {
+        if (at.Top + at.Height < clip.top() || at.Top > clip.bottom())
+            continue;
+        const TLine& line = m_lines[static_cast<size_t>(at.Line)];
+        QList<QTextLayout::FormatRange> overlay;
+        if (sel.HasSelection()) {
+            const int from = std::max(sel.Start(), line.Start) - line.Start;
+            const int to = std::min(sel.End(), line.Start + static_cast<int>(line.Text.size())) - line.Start;
+            if (to > from)
+                overlay.push_back({from, to - from, selected});
+        }
+        LayoutOf(at.Line)->draw(&p, QPointF(x, at.Top), overlay, clip);
+    }
+    KeepLayoutsNear(placed);
+    // While lines pour in, painting takes at most about a fifth of the time: the next repaint
+    // waits five times as long as this one took (between kMaxFlushDelayMs and twice that), and
+    // wait and paint together stay within kNewestLinesMs where painting allows.
+    const qint64 ms = took.elapsed();
+    const qint64 wait = std::clamp<qint64>(ms * 5, kMaxFlushDelayMs, 2 * kMaxFlushDelayMs);
     m_flushDelay =
         static_cast<int>(std::min<qint64>(wait, std::max<qint64>(kFlushDelayMs, kNewestLinesMs - ms)));
 }
 
+void TRichOutputView::resizeEvent(QResizeEvent* e) {
+    QAbstractScrollArea::resizeEvent(e);
+    if (m_wrap)
+        DropLayouts();
+    m_keepBottom = true;
+    UpdateScrollRange();
+}
+
+void TRichOutputView::scrollContentsBy(int, int) {
+    if (!m_painting)
+        viewport()->update();
+}
+
+bool TRichOutputView::CharacterAt(const QPoint& point, THit& hit) const {
+    const qreal x = point.x() - kMargin + horizontalScrollBar()->value();
+    for (const TPlaced& at : Placement()) {
+        if (point.y() < at.Top || point.y() >= at.Top + at.Height)
+            continue;
+        QTextLayout* layout = LayoutOf(at.Line);
+        for (int k = 0; k < layout->lineCount(); ++k) {
+            const QTextLine row = layout->lineAt(k);
+            if (point.y() - at.Top >= row.y() + row.height())
+                continue;
+            if (x < 0 || x >= row.naturalTextWidth())
+                return false;
+            int column = row.xToCursor(x, QTextLine::CursorBetweenCharacters);
+            // The cursor sits between characters: the one under the point is on its side.
+            if (x < row.cursorToX(column))
+                --column;
+            if (column < row.textStart() || column >= row.textStart() + row.textLength())
+                return false;
+            hit.Line = at.Line;
+            hit.Column = column;
+            hit.RowStart = row.textStart();
+            hit.RowLength = row.textLength();
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+int TRichOutputView::PositionAt(const QPoint& point) const {
+    const std::vector<TPlaced> placed = Placement();
+    if (placed.empty())
+        return 0;
+    if (point.y() < placed.front().Top)
+        return m_lines[static_cast<size_t>(placed.front().Line)].Start;
+    const qreal x = point.x() - kMargin + horizontalScrollBar()->value();
+    for (const TPlaced& at : placed) {
+        if (point.y() >= at.Top + at.Height)
+            continue;
+        QTextLayout* layout = LayoutOf(at.Line);
+        const TLine& line = m_lines[static_cast<size_t>(at.Line)];
+        for (int k = 0; k < layout->lineCount(); ++k) {
+            const QTextLine row = layout->lineAt(k);
+            if (point.y() - at.Top < row.y() + row.height() || k + 1 == layout->lineCount())
+                return line.Start + row.xToCursor(x, QTextLine::CursorBetweenCharacters);
+        }
+    }
+    const TLine& last = m_lines[static_cast<size_t>(placed.back().Line)];
+    return last.Start + static_cast<int>(last.Text.size());
+}
+
+QRect TRichOutputView::CharacterRect(int position) const {
+    const int i = LineOf(position);
+    if (i < 0)
+        return {};
+    for (const TPlaced& at : Placement()) {
+        if (at.Line != i)
+            continue;
+        QTextLayout* layout = LayoutOf(i);
+        const int column = position - m_lines[static_cast<size_t>(i)].Start;
+        const QTextLine row = layout->lineForTextPosition(column);
+        if (!row.isValid())
+            return {};
+        const qreal x0 = row.cursorToX(column);
+        const qreal x1 = row.cursorToX(column + 1);
+        const qreal left = kMargin - horizontalScrollBar()->value();
+        return QRectF(left + std::min(x0, x1), at.Top + row.y(), std::max<qreal>(1, std::abs(x1 - x0)),
+                      row.height())
+            .toRect();
+    }
+    return {};
+}
+
+QString TRichOutputView::TextBetween(int start, int end) const {
+    QString out;
+    if (end <= start)
+        return out;
+    for (int i = std::max(0, LineOf(start)); i < LineCount(); ++i) {
+        const TLine& line = m_lines[static_cast<size_t>(i)];
+        if (line.Start >= end)
+            break;
+        const int length = static_cast<int>(line.Text.size());
+        const int from = std::max(0, start - line.Start);
+        const int to = std::min(length, end - line.Start);
+        if (to > from)
+            out += QStringView(line.Text).mid(from, to - from);
+        if (line.Break && end > line.Start + length && start <= line.Start + length)
+            out += QLatin1Char('\n');
+    }
+    return out;
+}
+
+TViewSelection TRichOutputView::Selection() const {
+    const int start = std::clamp(std::min(m_anchor, m_position), 0, m_length);
+    const int end = std::clamp(std::max(m_anchor, m_position), 0, m_length);
+    return TViewSelection(start, end, TextBetween(start, end));
+}
+
+bool TRichOutputView::SelectionShown() const {
+    return !m_selectionHidden && m_anchor != m_position;
+}
+
+void TRichOutputView::SetSelectionEnds(int anchor, int position, bool tell) {
+    anchor = std::clamp(anchor, 0, m_length);
+    position = std::clamp(position, 0, m_length);
+    if (anchor == m_anchor && position == m_position)
+        return;
+    const bool was = m_anchor != m_position;
+    m_anchor = anchor;
+    m_position = position;
+    viewport()->update();
+    if (tell && (was || anchor != position))
+        emit SelectionChanged();
+}
+
+void TRichOutputView::Select(int anchor, int position) {
+    SetSelectionEnds(anchor, position, true);
+}
+
+void TRichOutputView::EnsureVisible(int position) {
+    const int line = LineOf(std::clamp(position, 0, m_length));
+    if (line < 0)
+        return;
+    Flush();
+    for (const TPlaced& at : Placement())
+        if (at.Line == line && at.Top >= 0 && at.Top + at.Height <= viewport()->height())
+            return;
+    QScrollBar* v = verticalScrollBar();
+    v->setValue(std::clamp(line - v->pageStep() / 2, 0, v->maximum()));
+}
+
+void TRichOutputView::Copy() const {
+    const TViewSelection sel = Selection();
+    if (sel.HasSelection())
+        QApplication::clipboard()->setText(sel.Text());
+}
+
 void TRichOutputView::SetShowSelectionUnfocused(bool on) {
     m_showUnfocused = on;
-    if (on)
-        RestoreSelection();
-    else if (!hasFocus())
-        HideSelection();
+    if (on) {
+        m_selectionHidden = false;
+        viewport()->update();
+    } else if (!hasFocus()) {
+        m_selectionHidden = true;
+        viewport()->update();
+    }
 }
 
-QTextCursor TRichOutputView::Selection() const {
-    return m_selectionHidden ? m_hidden : textCursor();
-}
-
-// Hiding and restoring are not changes of the user's selection: nobody hears of them (copy on
-// select), and the view does not scroll to the cursor.
-void TRichOutputView::SetCursorQuietly(const QTextCursor& c) {
-    const QSignalBlocker quiet(this);
+void TRichOutputView::ScrollBy(int lines) {
     QScrollBar* v = verticalScrollBar();
-    QScrollBar* h = horizontalScrollBar();
-    const int vv = v->value(), hv = h->value();
-    setTextCursor(c);
-    v->setValue(vv);
-    h->setValue(hv);
+    v->setValue(v->value() + lines);
 }
 
-void TRichOutputView::HideSelection() {
-    QTextCursor c = textCursor();
-    if (m_selectionHidden || !c.hasSelection())
+void TRichOutputView::SelectWordAt(int position) {
+    const int i = LineOf(position);
+    if (i < 0)
         return;
-    m_hidden = c;
-    m_selectionHidden = true;
-    c.clearSelection();
-    SetCursorQuietly(c);
+    const TLine& line = m_lines[static_cast<size_t>(i)];
+    int from = position - line.Start, to = from;
+    const int length = static_cast<int>(line.Text.size());
+    while (from > 0 && IsWordCharacter(line.Text[from - 1]))
+        --from;
+    while (to < length && IsWordCharacter(line.Text[to]))
+        ++to;
+    if (to > from)
+        Select(line.Start + from, line.Start + to);
 }
 
-void TRichOutputView::RestoreSelection() {
-    if (!m_selectionHidden)
+void TRichOutputView::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton)
         return;
-    m_selectionHidden = false;
-    if (!m_hidden.isNull())
-        SetCursorQuietly(m_hidden);
-    m_hidden = QTextCursor();
+    const int at = PositionAt(e->position().toPoint());
+    m_selecting = true;
+    if (e->modifiers() & Qt::ShiftModifier)
+        SetSelectionEnds(m_anchor, at, true);
+    else
+        SetSelectionEnds(at, at, true);
+}
+
+void TRichOutputView::mouseMoveEvent(QMouseEvent* e) {
+    if (!m_selecting || !(e->buttons() & Qt::LeftButton))
+        return;
+    const QPoint p = e->position().toPoint();
+    // Dragging past an edge scrolls that way.
+    if (p.y() < 0)
+        ScrollBy(-1);
+    else if (p.y() >= viewport()->height())
+        ScrollBy(1);
+    SetSelectionEnds(m_anchor, PositionAt(p), true);
+}
+
+void TRichOutputView::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton)
+        return;
+    m_selecting = false;
+    QClipboard* clip = QApplication::clipboard();
+    const TViewSelection sel = Selection();
+    if (clip->supportsSelection() && sel.HasSelection())
+        clip->setText(sel.Text(), QClipboard::Selection);
+}
+
+void TRichOutputView::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton)
+        return;
+    SelectWordAt(PositionAt(e->position().toPoint()));
+}
+
+void TRichOutputView::keyPressEvent(QKeyEvent* e) {
+    if (e == QKeySequence::Copy || (e->key() == Qt::Key_Insert && e->modifiers() == Qt::ControlModifier)) {
+        Copy();
+        return;
+    }
+    if (e == QKeySequence::SelectAll) {
+        Select(0, m_length);
+        return;
+    }
+    QScrollBar* v = verticalScrollBar();
+    switch (e->key()) {
+    case Qt::Key_Up:
+        ScrollBy(-1);
+        return;
+    case Qt::Key_Down:
+        ScrollBy(1);
+        return;
+    case Qt::Key_PageUp:
+        v->triggerAction(QAbstractSlider::SliderPageStepSub);
+        return;
+    case Qt::Key_PageDown:
+        v->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        return;
+    case Qt::Key_Home:
+        if (e->modifiers() & Qt::ControlModifier) {
+            v->triggerAction(QAbstractSlider::SliderToMinimum);
+            return;
+        }
+        break;
+    case Qt::Key_End:
+        if (e->modifiers() & Qt::ControlModifier) {
+            v->triggerAction(QAbstractSlider::SliderToMaximum);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QAbstractScrollArea::keyPressEvent(e);
+}
+
+void TRichOutputView::contextMenuEvent(QContextMenuEvent* e) {
+    QMenu menu(this);
+    QAction* copy = menu.addAction(tr("&Copy"), this, [this] { Copy(); });
+    copy->setEnabled(Selection().HasSelection());
+    menu.addAction(tr("Select All"), this, [this] { Select(0, m_length); });
+    menu.exec(e->globalPos());
 }
 
 void TRichOutputView::focusInEvent(QFocusEvent* e) {
-    RestoreSelection();
-    QPlainTextEdit::focusInEvent(e);
+    if (m_selectionHidden) {
+        m_selectionHidden = false;
+        viewport()->update();
+    }
+    QAbstractScrollArea::focusInEvent(e);
 }
 
 void TRichOutputView::focusOutEvent(QFocusEvent* e) {
-    QPlainTextEdit::focusOutEvent(e);
-    if (!m_showUnfocused)
-        HideSelection();
+    QAbstractScrollArea::focusOutEvent(e);
+    if (!m_showUnfocused && !m_selectionHidden) {
+        m_selectionHidden = true;
+        viewport()->update();
+    }
 }

@@ -15,7 +15,7 @@ std::string ServerText(TMainWindow& form) {
     if (!view)
         return {};
     view->Flush();
-    return FromQt(view->toPlainText());
+    return view->Text();
 }
 
 int Count(const std::string& text, const std::string& part) {

@@ -1,3 +1,4 @@
+#include "display/memory_output_view.h"
 #include "display/output_pipeline.h"
 #include "display/palette.h"
 #include "display/ui/rich_output_view.h"
@@ -8,24 +9,16 @@
 #include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
-QColor Qt(TRgb c) {
-    return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
-}
-
-// The character format at a position of the document.
-QTextCharFormat FormatAt(TRichOutputView& v, int pos) {
+// The character format at a position of the view.
+TCharFormat FormatAt(TRichOutputView& v, int pos) {
     v.Flush();
-    QTextCursor c(v.document());
-    c.setPosition(pos);
-    c.setPosition(pos + 1, QTextCursor::KeepAnchor);
-    return c.charFormat();
+    return v.FormatAt(pos);
 }
 
 // A client whose windows are real output views.
@@ -59,14 +52,14 @@ TEST_F(RichViewTest, ColouredLineReadsBackPerCharacter) {
                                           "d\x16");
     TRichOutputView& v = Server();
     ASSERT_EQ(v.Text(), "abcd\n");
-    EXPECT_EQ(FormatAt(v, 0).foreground().color(), Qt(kPalette[2]));
-    EXPECT_FALSE(FormatAt(v, 0).hasProperty(QTextFormat::BackgroundBrush));
-    EXPECT_EQ(FormatAt(v, 1).foreground().color(), Qt(kPalette[4]));
-    EXPECT_EQ(FormatAt(v, 1).background().color(), Qt(kPalette[5]));
-    EXPECT_EQ(FormatAt(v, 1).fontWeight(), QFont::Normal);
-    EXPECT_EQ(FormatAt(v, 2).fontWeight(), QFont::Bold);
-    EXPECT_TRUE(FormatAt(v, 3).fontUnderline());
-    EXPECT_EQ(FormatAt(v, 3).fontWeight(), QFont::Bold);
+    EXPECT_EQ(FormatAt(v, 0).Foreground, kPalette[2]);
+    EXPECT_EQ(FormatAt(v, 0).Background, kNoColor);
+    EXPECT_EQ(FormatAt(v, 1).Foreground, kPalette[4]);
+    EXPECT_EQ(FormatAt(v, 1).Background, static_cast<int64_t>(kPalette[5]));
+    EXPECT_FALSE(FormatAt(v, 1).Style.Bold);
+    EXPECT_TRUE(FormatAt(v, 2).Style.Bold);
+    EXPECT_TRUE(FormatAt(v, 3).Style.Underline);
+    EXPECT_TRUE(FormatAt(v, 3).Style.Bold);
 }
 
 TEST_F(RichViewTest, PositionsStayRightAcrossFlushes) {
@@ -84,12 +77,13 @@ TEST_F(RichViewTest, PositionsStayRightAcrossFlushes) {
     v.FormatRange(3, 8, red);
     v.Flush();
     EXPECT_EQ(v.Length(), 20);
-    EXPECT_EQ(FormatAt(v, 2).foreground().color(), Qt(0));
+    EXPECT_EQ(FormatAt(v, 2).Foreground, 0u);
     for (int p = 3; p < 11; ++p)
-        EXPECT_EQ(FormatAt(v, p).foreground().color(), Qt(kPalette[4])) << p;
-    EXPECT_EQ(FormatAt(v, 11).foreground().color(), Qt(0));
-    EXPECT_EQ(v.document()->blockCount(), 4);
-    EXPECT_EQ(v.document()->findBlockByNumber(2).text(), QString::fromUtf8("Привет"));
+        if (p != 5) // the line break
+            EXPECT_EQ(FormatAt(v, p).Foreground, kPalette[4]) << p;
+    EXPECT_EQ(FormatAt(v, 11).Foreground, 0u);
+    EXPECT_EQ(v.LineCount(), 3);
+    EXPECT_EQ(v.LineText(2), QString::fromUtf8("Привет"));
 }
 
 TEST_F(RichViewTest, LineBreaksInsideATextDoNotShiftPositions) {
@@ -123,56 +117,70 @@ TEST_F(RichViewTest, ClearDropsCollectedLinesToo) {
 
 TEST_F(RichViewTest, LinesAppearWithoutAnExplicitFlush) {
     TRichOutputView& v = Server();
-    v.AppendLine("later", TCharFormat{});
-    EXPECT_EQ(v.document()->characterCount(), 1);
+    v.resize(600, 60);
+    v.show();
+    for (int i = 0; i < 50; ++i)
+        v.AppendLine("line " + std::to_string(i), TCharFormat{});
+    // The scroll bar learns of the lines with the next repaint, not one line at a time.
+    EXPECT_EQ(v.verticalScrollBar()->maximum(), 0);
     QEventLoop loop;
     QTimer::singleShot(TRichOutputView::kMaxFlushDelayMs + 100, &loop, &QEventLoop::quit);
     loop.exec();
-    EXPECT_EQ(v.document()->toPlainText(), "later\n");
+    EXPECT_GT(v.verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(v.PlainText().left(7), "line 0\n");
 }
 
-// A flood empties the view more often than a batch falls due: what follows an emptying must still
-// reach the document while the emptying goes on.
+// A flood empties the view more often than a repaint falls due: what follows an emptying must
+// still reach the screen while the emptying goes on.
 TEST_F(RichViewTest, LinesAfterRepeatedEmptyingStillAppear) {
     TRichOutputView& v = Server();
-    bool shown = false;
+    v.show();
+    struct PaintSeen : QObject {
+        TRichOutputView* View = nullptr;
+        bool Shown = false;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint && View->LineCount() > 0)
+                Shown = true;
+            return QObject::eventFilter(o, e);
+        }
+    } seen;
+    seen.View = &v;
+    v.viewport()->installEventFilter(&seen);
     QElapsedTimer t;
     t.start();
-    for (int i = 0; !shown && t.elapsed() < 4 * TRichOutputView::kMaxFlushDelayMs; ++i) {
+    for (int i = 0; !seen.Shown && t.elapsed() < 4 * TRichOutputView::kMaxFlushDelayMs; ++i) {
         v.Clear();
         v.AppendLine("line " + std::to_string(i), TCharFormat{});
         QEventLoop loop;
         QTimer::singleShot(5, &loop, &QEventLoop::quit);
         loop.exec();
-        shown = v.document()->toPlainText().startsWith("line ");
     }
-    EXPECT_TRUE(shown);
+    v.viewport()->removeEventFilter(&seen);
+    EXPECT_TRUE(seen.Shown);
 }
 
 TEST_F(RichViewTest, SelectionIsHiddenWithoutFocus) {
     TRichOutputView& v = Server();
     v.AppendLine("select me", TCharFormat{});
     v.Flush();
-    QTextCursor c(v.document());
-    c.setPosition(0);
-    c.setPosition(6, QTextCursor::KeepAnchor);
-    v.setTextCursor(c);
+    v.Select(0, 6);
     int changes = 0;
-    QObject::connect(&v, &QPlainTextEdit::selectionChanged, [&] { ++changes; });
+    QObject::connect(&v, &TRichOutputView::SelectionChanged, [&] { ++changes; });
 
     QFocusEvent out(QEvent::FocusOut, ::Qt::OtherFocusReason);
     QApplication::sendEvent(&v, &out);
-    EXPECT_FALSE(v.textCursor().hasSelection());
-    EXPECT_EQ(v.Selection().selectedText(), "select");
+    EXPECT_FALSE(v.SelectionShown());
+    EXPECT_EQ(v.Selection().Text(), "select");
 
     QFocusEvent in(QEvent::FocusIn, ::Qt::OtherFocusReason);
     QApplication::sendEvent(&v, &in);
-    EXPECT_EQ(v.textCursor().selectedText(), "select");
+    EXPECT_TRUE(v.SelectionShown());
+    EXPECT_EQ(v.Selection().Text(), "select");
     EXPECT_EQ(changes, 0);
 
     v.SetShowSelectionUnfocused(true);
     QApplication::sendEvent(&v, &out);
-    EXPECT_EQ(v.textCursor().selectedText(), "select");
+    EXPECT_TRUE(v.SelectionShown());
 }
 
 TEST_F(RichViewTest, ScrollBarReportsThumbAndEndOfScroll) {
@@ -225,22 +233,18 @@ TEST_F(RichViewTest, AppendingLeavesTheUserSelectionAlone) {
     TRichOutputView& v = Server();
     client.Output().ShowLine("localhost", ":01:keep this");
     v.Flush();
-    QTextCursor c(v.document());
-    c.setPosition(0);
-    c.setPosition(4, QTextCursor::KeepAnchor);
-    v.setTextCursor(c);
+    v.Select(0, 4);
     for (int i = 0; i < 5; ++i)
         client.Output().ShowLine("localhost", ":01:next");
     v.Flush();
-    EXPECT_EQ(v.textCursor().selectedText(), "keep");
+    EXPECT_EQ(v.Selection().Text(), "keep");
 }
 
 } // namespace
 
 namespace {
 
-// More distinct formats than one batch holds: the batch moves into the document on the way and
-// every character still ends up with its own colour.
+// Many distinct formats: every character still ends up with its own colour.
 TEST_F(RichViewTest, ManyDistinctFormatsInOneBatch) {
     TRichOutputView& v = Server();
     for (int i = 0; i < 300; ++i) {
@@ -253,9 +257,78 @@ TEST_F(RichViewTest, ManyDistinctFormatsInOneBatch) {
     v.Flush();
     ASSERT_EQ(v.Length(), 900);
     for (int i = 0; i < 300; ++i) {
-        EXPECT_EQ(FormatAt(v, i * 3).foreground().color(), Qt(0)) << i;
-        EXPECT_EQ(FormatAt(v, i * 3 + 1).foreground().color(), Qt(static_cast<TRgb>(i + 1))) << i;
+        EXPECT_EQ(FormatAt(v, i * 3).Foreground, 0u) << i;
+        EXPECT_EQ(FormatAt(v, i * 3 + 1).Foreground, static_cast<TRgb>(i + 1)) << i;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Ranges in any order, across lines and over each other, leave every character with the format
+// a plain per-character view gives it.
+TEST_F(RichViewTest, FormatRunsAgreeWithPerCharacterFormats) {
+    TRichOutputView& v = Server();
+    MemoryOutputView plain;
+    std::mt19937 random(7);
+    for (int step = 0; step < 400; ++step) {
+        if (step % 5 == 0) {
+            const std::string text(static_cast<size_t>(random() % 30), 'x');
+            v.AppendLine(text, TCharFormat{});
+            plain.AppendLine(text, TCharFormat{});
+            continue;
+        }
+        TCharFormat f;
+        f.Foreground = static_cast<TRgb>(random() % 4);
+        f.Style.Bold = random() % 2;
+        // Mostly forward over the newest line, as colour codes go; sometimes anywhere.
+        const int length = v.Length();
+        const int start = step % 3 ? std::max(0, length - static_cast<int>(random() % 40))
+                                   : static_cast<int>(random() % static_cast<unsigned>(length + 1));
+        const int count = static_cast<int>(random() % 25) - 2;
+        v.FormatRange(start, count, f);
+        plain.FormatRange(start, count, f);
+    }
+    ASSERT_EQ(v.Text(), plain.Text());
+    const std::string text = plain.Text();
+    for (int p = 0; p < static_cast<int>(text.size()); ++p) {
+        if (text[static_cast<size_t>(p)] == '\n')
+            continue;
+        EXPECT_EQ(v.FormatAt(p), plain.Formats()[static_cast<size_t>(p)]) << p;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Without auto-scroll, new lines leave a view where it is, also when it showed the newest line;
+// a change of its size keeps a view at the newest line there.
+TEST_F(RichViewTest, WithoutAutoScrollNewLinesDoNotMoveTheView) {
+    TRichOutputView& v = Server();
+    v.show();
+    for (int i = 0; i < 100; ++i)
+        client.Output().ShowLine("localhost", ":01:line " + std::to_string(i));
+    v.Flush();
+    QScrollBar* bar = v.verticalScrollBar();
+    ASSERT_EQ(bar->value(), bar->maximum());
+    const int before = bar->value();
+    client.Settings().AutoScroll = false;
+    for (int i = 0; i < 20; ++i)
+        client.Output().ShowLine("localhost", ":01:more " + std::to_string(i));
+    v.Flush();
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), before);
+    EXPECT_GT(bar->maximum(), before);
+
+    client.Settings().AutoScroll = true;
+    client.Output().ShowLine("localhost", ":01:last");
+    v.Flush();
+    ASSERT_EQ(bar->value(), bar->maximum());
+    v.resize(600, 150);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 } // namespace

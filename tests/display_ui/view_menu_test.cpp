@@ -40,7 +40,7 @@ TEST_F(ViewMenuTest, ItemsChangeTheSettingsTheyShow) {
     EXPECT_TRUE(wrap->isChecked());
     wrap->trigger();
     EXPECT_FALSE(S().Wordwrap);
-    EXPECT_EQ(ServerView().lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_FALSE(ServerView().WordWrap());
 
     Item("Monochrome1")->trigger();
     EXPECT_EQ(S().ColorScheme, 0);

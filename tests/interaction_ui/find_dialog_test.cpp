@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -29,19 +28,19 @@ TEST(FindDialogTest, WholeWordFindNextWalksOccurrencesThenStops) {
     find->Dialog()->TextEdit()->setText("cat");
     find->Dialog()->WholeWord()->setChecked(true);
     find->FindFromDialog();
-    EXPECT_EQ(view->Selection().selectionStart(), 0);
+    EXPECT_EQ(view->Selection().Start(), 0);
     find->FindNext1Click();
-    EXPECT_EQ(view->Selection().selectionStart(), 15);
-    EXPECT_EQ(view->Selection().selectedText().toStdString(), "cat");
+    EXPECT_EQ(view->Selection().Start(), 15);
+    EXPECT_EQ(view->Selection().Text().toStdString(), "cat");
     find->FindNext1Click();
-    EXPECT_EQ(view->Selection().selectionStart(), 23);
+    EXPECT_EQ(view->Selection().Start(), 23);
     EXPECT_EQ(find->FindTextValue, "cat");
     EXPECT_TRUE(find->Dialog()->Status()->text().isEmpty());
     find->FindNext1Click();
     EXPECT_EQ(find->FindTextValue, "");
     EXPECT_EQ(find->Dialog()->Status()->text(), "No more matches for \"cat\".");
     find->FindNext1Click(); // nothing to search for
-    EXPECT_EQ(view->Selection().selectionStart(), 23);
+    EXPECT_EQ(view->Selection().Start(), 23);
 
     find->Dialog()->hide();
     EXPECT_EQ(paste->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));
@@ -52,24 +51,22 @@ TEST(FindDialogTest, WholeWordFindNextWalksOccurrencesThenStops) {
     EXPECT_EQ(find->FindTextValue, "");
 }
 
-// The document counts UTF-16 units: an emoji before the match takes two, and the selection still
+// The view counts UTF-16 units: an emoji before the match takes two, and the selection still
 // covers exactly the match.
 TEST(FindDialogTest, SelectsTheMatchBehindWideCharacters) {
     UiTabs f({"#chan"});
     f.W().SetActive(f.W().Find("#chan"));
     auto* view = dynamic_cast<TRichOutputView*>(f.W().Active().OutputView.get());
-    QTextCursor end(view->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(QString::fromUtf8("\xF0\x9F\x98\x80 Cat \xF0\x9F\x98\x80 cat"));
+    view->AppendLine("\xF0\x9F\x98\x80 Cat \xF0\x9F\x98\x80 cat", TCharFormat{});
     auto* find = new TOutputFind(f.client, &f.window);
     find->FindText1Click();
     find->Dialog()->TextEdit()->setText("CAT");
     find->FindFromDialog();
-    EXPECT_EQ(view->Selection().selectionStart(), 3);
-    EXPECT_EQ(view->Selection().selectedText(), "Cat");
+    EXPECT_EQ(view->Selection().Start(), 3);
+    EXPECT_EQ(view->Selection().Text(), "Cat");
     find->FindNext1Click();
-    EXPECT_EQ(view->Selection().selectionStart(), 10);
-    EXPECT_EQ(view->Selection().selectedText(), "cat");
+    EXPECT_EQ(view->Selection().Start(), 10);
+    EXPECT_EQ(view->Selection().Text(), "cat");
 }
 
 // Nothing found says so in the dialog; F3 without the dialog brings it up to say it.

@@ -45,17 +45,10 @@ struct Fixture : UiTabs {
         QApplication::processEvents();
         return v;
     }
-    // The middle of the character at document position `at`.
-    static QPoint At(TRichOutputView* v, int at) {
-        QTextCursor c(v->document());
-        c.setPosition(at);
-        QRect a = v->cursorRect(c);
-        c.setPosition(at + 1);
-        QRect b = v->cursorRect(c);
-        return QPoint((a.x() + b.x()) / 2, a.center().y());
-    }
+    // The middle of the character at view position `at`.
+    static QPoint At(TRichOutputView* v, int at) { return v->CharacterRect(at).center(); }
     static QPoint Find(TRichOutputView* v, const char* text) {
-        int at = static_cast<int>(v->document()->toPlainText().indexOf(QString::fromLatin1(text)));
+        int at = static_cast<int>(v->PlainText().indexOf(QString::fromLatin1(text)));
         EXPECT_GE(at, 0) << text;
         return At(v, at + 1);
     }
@@ -248,10 +241,7 @@ TEST(OutputMenusTest, CopyOnSelectButNotOnNewLines) {
     TRichOutputView* v = f.Show("#chan", {"first line", "second line"});
     QClipboard* clip = QApplication::clipboard();
     clip->setText("before");
-    QTextCursor c(v->document());
-    c.setPosition(0);
-    c.setPosition(5, QTextCursor::KeepAnchor);
-    v->setTextCursor(c);
+    v->Select(0, 5);
     EXPECT_EQ(clip->text(), "first");
     clip->setText("before");
     v->AppendLine("third line", TCharFormat{});
@@ -259,25 +249,18 @@ TEST(OutputMenusTest, CopyOnSelectButNotOnNewLines) {
     EXPECT_EQ(clip->text(), "before");
     // While output is being written, a selection change is not copied.
     f.client.Output().OutputBusy = true;
-    c.setPosition(6);
-    c.setPosition(10, QTextCursor::KeepAnchor);
-    v->setTextCursor(c);
+    v->Select(6, 10);
     EXPECT_EQ(clip->text(), "before");
     f.client.Output().OutputBusy = false;
     f.client.Settings().AutoSelection = false;
-    c.setPosition(0);
-    c.setPosition(3, QTextCursor::KeepAnchor);
-    v->setTextCursor(c);
+    v->Select(0, 3);
     EXPECT_EQ(clip->text(), "before");
 }
 
 TEST(OutputClicks, SelectionMarksAndReleaseEndsIt) {
     Fixture f;
     TRichOutputView* v = f.Show("#chan", {"some text to select"});
-    QTextCursor c(v->document());
-    c.setPosition(0);
-    c.setPosition(4, QTextCursor::KeepAnchor);
-    v->setTextCursor(c);
+    v->Select(0, 4);
     QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), QPointF(3, 3), Qt::NoButton, Qt::LeftButton, {});
     QApplication::sendEvent(v->viewport(), &move);
     EXPECT_GE(f.client.SelectingSince, 0);

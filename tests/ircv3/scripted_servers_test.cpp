@@ -212,13 +212,16 @@ TEST(CapOnTheWire, ServersWithoutCapRegisterAsBefore) {
         SetAutoJoinAndPerform(c.client.Settings());
         c.client.Settings().Sasl = 1;
         c.client.Settings().SaslPass = "pw";
-        c.client.Link().CapTimeoutMs = 300;
+        // Only the silent server is meant to meet the limit; under load a short one would also cut
+        // the others short.
+        const bool silent = std::string(cs.name) == "silent";
+        c.client.Link().CapTimeoutMs = silent ? 300 : 10000;
         c.client.Link().Connect1Click();
         ASSERT_TRUE(WaitFor([&] { return wire.Has("JOIN #room"); })) << cs.name;
         EXPECT_EQ(c.client.State().Registration, TRegistration::Registered) << cs.name;
         EXPECT_TRUE(wire.Has("PRIVMSG bob :after the welcome")) << cs.name;
         EXPECT_FALSE(wire.Has("AUTHENTICATE PLAIN")) << cs.name;
-        EXPECT_EQ(wire.Has("CAP END"), std::string(cs.name) == "silent") << cs.name;
+        EXPECT_EQ(wire.Has("CAP END"), silent) << cs.name;
     }
 }
 
