@@ -352,8 +352,11 @@ int main(int argc, char** argv) {
             const long atEnd = StatusKb("VmRSS:");
             Wait(3000);
             const long settled = StatusKb("VmRSS:");
-            std::printf("%d lines %s: %.1f s\n", lines, fast ? "at full speed" : "at 10,000 a second",
-                        seconds);
+            const int at = client.Windows().Find("#bench");
+            std::printf("%d lines %s: %.1f s; the channel view holds %d characters, %s\n", lines,
+                        fast ? "at full speed" : "at 10,000 a second", seconds,
+                        at >= 0 ? client.Windows().At(at).OutputView->Length() : -1,
+                        client.Windows().ActiveIndex() == at ? "shown" : "NOT SHOWN");
             std::printf("  memory every 10,000 lines:");
             for (long kb : rss)
                 std::printf(" %.1f", Mb(kb));
