@@ -3,13 +3,14 @@
 // buffers are not counted) and sends a welcome, a JOIN, a 2000-nick NAMES, then channel lines with
 // colour codes and a final PING.
 //
-//   memory_bench [lines] [--fast] [--smaps] [--save-smaps DIR]
+//   memory_bench [lines] [--fast] [--unicode] [--smaps] [--save-smaps DIR]
 //
 // Prints the memory after start-up, after the join, every 10,000 lines, at the peak (VmHWM) and
 // after the flood, next to the goal: a peak below irssi's 57 MB on the same stream, and flat after.
-// --fast sends at full speed instead of 10,000 lines a second; --smaps adds where the resident
-// memory lies (heap, thread arenas, libraries, fonts, X shared memory) at each step; --save-smaps
-// also keeps a copy of /proc/self/smaps of each step in DIR.
+// --fast sends at full speed instead of 10,000 lines a second; --unicode puts emoji, Chinese and
+// Korean into every tenth line (the colour emoji and CJK fonts come in through Qt's fallback);
+// --smaps adds where the resident memory lies (heap, thread arenas, libraries, fonts, X shared
+// memory) at each step; --save-smaps also keeps a copy of /proc/self/smaps of each step in DIR.
 #include "app/client.h"
 #include "app/memory_use.h"
 #include "app/ui/main_window.h"
@@ -57,11 +58,17 @@ std::string Header() {
     return s;
 }
 
+bool g_unicode = false; // --unicode: every tenth line carries emoji and CJK
+
 std::string ChannelLine(int i) {
     static const char* nicks[] = {"alice", "bob", "carol", "dave", "erin", "frank", "grace", "heidi"};
     std::string n = nicks[i % 8];
+    const std::string extra = g_unicode && i % 10 == 0
+                                  ? " \xF0\x9F\x98\x80\xF0\x9F\x8E\x89 \xE6\xBC\xA2\xE5\xAD\x97 "
+                                    "\xED\x95\x9C\xEA\xB8\x80"
+                                  : "";
     return ":" + n + "!~" + n + "@host" + std::to_string(i % 97) + ".example PRIVMSG #bench :line " +
-           std::to_string(i) +
+           std::to_string(i) + extra +
            " \x03"
            "04red\x03 and \x02"
            "bold\x02 \x03"
@@ -234,6 +241,8 @@ int main(int argc, char** argv) {
             fast = true;
         else if (std::strcmp(argv[i], "--smaps") == 0)
             smaps = true;
+        else if (std::strcmp(argv[i], "--unicode") == 0)
+            g_unicode = true;
         else if (std::strcmp(argv[i], "--save-smaps") == 0 && i + 1 < argc)
             smaps = true, g_saveDir = argv[++i];
         else
