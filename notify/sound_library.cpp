@@ -80,12 +80,12 @@ bool LoadMixer() {
     return all;
 }
 
-// Unloads the mixer once SDL has nothing open any more; its libraries leave the process with it.
+// Unloads the mixer once SDL has nothing open any more; most of its libraries leave the process with
+// it (PulseAudio's client library, marked as never to be unloaded, stays with what it uses).
 void UnloadMixer() {
-    if (!g_mix.Handle)
+    if (!g_mix.Handle || g_mix.WasInit(0) != 0)
         return;
-    if (g_mix.WasInit(0) == 0)
-        g_mix.Quit();
+    g_mix.Quit();
     dlclose(g_mix.Handle);
     g_mix = TMixer{};
 }

@@ -4,7 +4,7 @@
 // queued call, so OnEnd always runs on the main thread.
 // The mixer is loaded at run time. Its codecs and audio back ends bring some forty libraries and an
 // audio thread, which a client that plays no sound should not carry: Open only checks that the
-// device opens and lets everything go again; the first sound takes the device for good.
+// device opens and lets the device and the mixer go again; the first sound takes them until Close.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
