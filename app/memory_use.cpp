@@ -20,3 +20,14 @@ void SetUpProcessMemory() {
 void ReturnFreedMemory() {
     malloc_trim(0);
 }
+
+std::size_t HeldFreeBytes() {
+    return mallinfo2().fordblks;
+}
+
+bool ReturnFreedMemoryOver(std::size_t atLeast) {
+    if (HeldFreeBytes() <= atLeast)
+        return false;
+    ReturnFreedMemory();
+    return true;
+}

@@ -359,8 +359,10 @@ int main(int argc, char** argv) {
             const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
             const long peak = StatusKb("VmHWM:");
             const long atEnd = StatusKb("VmRSS:");
-            Wait(3000);
+            Wait(11000);
             const long settled = StatusKb("VmRSS:");
+            ReturnFreedMemory();
+            const long trimmed = StatusKb("VmRSS:");
             const int at = client.Windows().Find("#bench");
             std::printf("%d lines %s: %.1f s; the channel view holds %d characters, %s\n", lines,
                         fast ? "at full speed" : "at 10,000 a second", seconds,
@@ -369,7 +371,10 @@ int main(int argc, char** argv) {
             std::printf("  memory every 10,000 lines:");
             for (long kb : rss)
                 std::printf(" %.1f", Mb(kb));
-            std::printf("\n  at the end %.1f, 3 s later %.1f\n", Mb(atEnd), Mb(settled));
+            std::printf("\n  at the end %.1f, 11 s later %.1f (past the window's 10 s hand-back of freed "
+                        "heap), after "
+                        "ReturnFreedMemory() %.1f\n",
+                        Mb(atEnd), Mb(settled), Mb(trimmed));
             if (smaps)
                 PrintKinds("after the flood");
             long lo = rss.empty()

@@ -34,8 +34,14 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+namespace {
+constexpr int kReturnFreedMemoryMs = 10000;
+constexpr std::size_t kHeldFreeBytes = 1024 * 1024;
+} // namespace
 
 TMainWindow::TMainWindow(QWidget* parent) : TMainFrame(parent) {
     // Again here (main() did it first) for every program that builds the window without main().
@@ -83,6 +89,12 @@ TMainWindow::TMainWindow(QWidget* parent) : TMainFrame(parent) {
     m_client->CreateServerWindow();
     ChooseStartupLanguage(*this);
     ApplyLoadedSettings();
+    // Heap freed below memory still in use stays with the process until it is handed back; a flood
+    // leaves a few megabytes of it behind once its lines are gone.
+    auto* trim = new QTimer(this);
+    trim->setTimerType(Qt::VeryCoarseTimer);
+    connect(trim, &QTimer::timeout, this, [] { ReturnFreedMemoryOver(kHeldFreeBytes); });
+    trim->start(kReturnFreedMemoryMs);
     if (firstStart)
         m_client->Output().ShowLine(m_client->ServerWindowName(),
                                     ":" + m_client->Settings().ActiveColors[SlotCode200] + ":" +
