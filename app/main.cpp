@@ -1,3 +1,4 @@
+#include "app/memory_use.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "app/ui/main_window.h"
@@ -41,6 +42,7 @@ void StayOffAutolaunchedBuses() {
 } // namespace
 
 int main(int argc, char** argv) {
+    SetUpProcessMemory();
     // Before QApplication: the platform plugin may reach for the bus too.
     StayOffAutolaunchedBuses();
     QApplication app(argc, argv);

@@ -1,6 +1,7 @@
 #include "app/ui/main_window.h"
 
 #include "app/client.h"
+#include "app/memory_use.h"
 #include "app/shell.h"
 #include "app/single_instance.h"
 #include "app/ui/about_box.h"
@@ -33,10 +34,18 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+namespace {
+constexpr int kReturnFreedMemoryMs = 10000;
+constexpr std::size_t kHeldFreeBytes = 1024 * 1024;
+} // namespace
+
 TMainWindow::TMainWindow(QWidget* parent) : TMainFrame(parent) {
+    // Again here (main() did it first) for every program that builds the window without main().
+    SetUpProcessMemory();
     // The icons live in the widget library, a static one: its resources need an explicit start.
     Q_INIT_RESOURCE(resources);
     setWindowTitle(kProgramTitle);
@@ -80,6 +89,12 @@ TMainWindow::TMainWindow(QWidget* parent) : TMainFrame(parent) {
     m_client->CreateServerWindow();
     ChooseStartupLanguage(*this);
     ApplyLoadedSettings();
+    // Heap freed below memory still in use stays with the process until it is handed back; a flood
+    // leaves a few megabytes of it behind once its lines are gone.
+    auto* trim = new QTimer(this);
+    trim->setTimerType(Qt::VeryCoarseTimer);
+    connect(trim, &QTimer::timeout, this, [] { ReturnFreedMemoryOver(kHeldFreeBytes); });
+    trim->start(kReturnFreedMemoryMs);
     if (firstStart)
         m_client->Output().ShowLine(m_client->ServerWindowName(),
                                     ":" + m_client->Settings().ActiveColors[SlotCode200] + ":" +

@@ -8,7 +8,31 @@ namespace {
 std::string Abs(const std::string& path) {
     return QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
 }
+
+// The mixer library is mapped into this process.
+bool MixerMapped() {
+    QFile maps("/proc/self/maps");
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libSDL2_mixer");
+}
 } // namespace
+
+// The start-up check lets the mixer go again; the first sound loads it and takes the device, which
+// stays until the shutdown releases both.
+TEST_F(SoundTest, TheMixerIsCarriedOnlyFromTheFirstSoundToTheShutdown) {
+    EXPECT_TRUE(Sounds().SoundOutputReady());
+    EXPECT_FALSE(MixerMapped());
+    Sounds().PlaySoundFile(Tone("first.wav", 0.1));
+    ASSERT_TRUE(Sounds().Playing());
+    EXPECT_TRUE(MixerMapped());
+    ASSERT_TRUE(WaitFor([&] { return !Sounds().Playing(); }));
+    EXPECT_TRUE(MixerMapped());
+    Sounds().PlaySoundFile(Tone("second.wav", 0.1));
+    EXPECT_TRUE(Sounds().Playing());
+    Sounds().StopSound();
+    Sounds().FreeSoundOutput();
+    EXPECT_FALSE(MixerMapped());
+    EXPECT_FALSE(Sounds().SoundOutputReady());
+}
 
 TEST_F(SoundTest, EventPlaysItsFileAndTheEndReleasesIt) {
     for (const char* name : {"join.wav", "join.ogg"}) {
