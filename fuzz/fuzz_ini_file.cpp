@@ -1,6 +1,7 @@
-// Arbitrary bytes as a settings file: every read value stays within the length limit, the text the
-// file would save reads back to the same values, and a key just written reads back as written.
+// Arbitrary bytes as a settings file: every read value stays within the length limit (in characters), the
+// text the file would save reads back to the same values, and a key just written reads back as written.
 #include "config/ini_file.h"
+#include "text/utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,7 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         const std::string key = line.substr(0, eq);
         keys.emplace_back(section, key);
-        if (ini.ReadString(section, key, "").size() > kIniValueLimit)
+        // The limit counts characters: an older Windows-1251 file's letters take two or three
+        // bytes each once read.
+        if (Utf8Length(ini.ReadString(section, key, "")) > kIniValueLimit)
             std::abort();
         ini.ReadInteger(section, key, 7);
         ini.ReadBool(section, key, true);
