@@ -10,7 +10,9 @@
 //    first flood line to the PONG, per line; memory every 10,000 lines.
 // 3. The same paced stream into irssi in tmux (an attached tmux client on a pseudo terminal), CPU of
 //    irssi, the tmux server, the attached tmux client and the pseudo terminal's reader. Goal: client + X at
-//    most a fifth of irssi + terminal.
+//    most a fifth of irssi + terminal; the client's peak memory below irssi's.
+// Each client run is a fresh process of this program; every run checks that all lines were shown
+// and that the newest one is on screen at the end.
 #include "app/client.h"
 #include "app/ui/main_window.h"
 #include "display/output_pipeline.h"
@@ -522,41 +524,51 @@ TIrssiRun RunIrssi(int lines, int rate) {
     return run;
 }
 
-// Each client run is a process of its own, so its peak memory is its own and not the other run's.
-TClientRun RunClientInChild(int argc, char** argv, int lines, int rate, pid_t xvfb, bool watchPaints) {
+// The child side of a client run: runs the client and writes its figures to `fd`.
+int ChildRun(int argc, char** argv, int fd, int lines, int rate, pid_t xvfb, bool watchPaints) {
+    TClientRun r;
+    {
+        QApplication app(argc, argv);
+        r = RunClient(lines, rate, xvfb, watchPaints);
+    }
+    std::string out;
+    auto put = [&out](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
+    put(&r.Seconds, sizeof r.Seconds);
+    put(&r.ClientCpu, sizeof r.ClientCpu);
+    put(&r.XCpu, sizeof r.XCpu);
+    put(&r.PeakKb, sizeof r.PeakKb);
+    put(&r.MaxFreshGap, sizeof r.MaxFreshGap);
+    put(&r.FreshPaints, sizeof r.FreshPaints);
+    put(&r.Shown, sizeof r.Shown);
+    put(&r.LastShown, sizeof r.LastShown);
+    const size_t n = r.RssKb.size();
+    put(&n, sizeof n);
+    put(r.RssKb.data(), n * sizeof(long));
+    size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t w = ::write(fd, out.data() + done, out.size() - done);
+        if (w <= 0)
+            break;
+        done += static_cast<size_t>(w);
+    }
+    ::close(fd);
+    return 0;
+}
+
+// Each client run is a fresh process of this program (started again, not only forked), so its
+// memory is its own, as the client's is when it starts.
+TClientRun RunClientInChild(char** argv, int lines, int rate, pid_t xvfb, bool watchPaints) {
     int fds[2];
     if (pipe(fds) != 0)
         return {};
     const pid_t child = fork();
     if (child == 0) {
         ::close(fds[0]);
-        TClientRun r;
-        {
-            QApplication app(argc, argv);
-            r = RunClient(lines, rate, xvfb, watchPaints);
-        }
-        std::string out;
-        auto put = [&out](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
-        put(&r.Seconds, sizeof r.Seconds);
-        put(&r.ClientCpu, sizeof r.ClientCpu);
-        put(&r.XCpu, sizeof r.XCpu);
-        put(&r.PeakKb, sizeof r.PeakKb);
-        put(&r.MaxFreshGap, sizeof r.MaxFreshGap);
-        put(&r.FreshPaints, sizeof r.FreshPaints);
-        put(&r.Shown, sizeof r.Shown);
-        put(&r.LastShown, sizeof r.LastShown);
-        const size_t n = r.RssKb.size();
-        put(&n, sizeof n);
-        put(r.RssKb.data(), n * sizeof(long));
-        size_t done = 0;
-        while (done < out.size()) {
-            const ssize_t w = ::write(fds[1], out.data() + done, out.size() - done);
-            if (w <= 0)
-                break;
-            done += static_cast<size_t>(w);
-        }
-        ::close(fds[1]);
-        _exit(0);
+        const std::string fd = std::to_string(fds[1]), l = std::to_string(lines), r = std::to_string(rate),
+                          x = std::to_string(xvfb), w = watchPaints ? "1" : "0";
+        execl("/proc/self/exe", argv[0], "--child-run", fd.c_str(), l.c_str(), r.c_str(), x.c_str(),
+              w.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
     }
     ::close(fds[1]);
     std::string in;
@@ -602,6 +614,11 @@ void PrintRss(const char* who, const std::vector<long>& rss) {
 
 int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (argc == 7 && std::strcmp(argv[1], "--child-run") == 0) {
+        int one = 1;
+        return ChildRun(one, argv, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                        static_cast<pid_t>(std::atoi(argv[5])), std::strcmp(argv[6], "1") == 0);
+    }
     int paced = 100000;
     bool irssi = true, flood = true, pacedRun = true;
     for (int i = 1; i < argc; ++i) {
@@ -624,7 +641,7 @@ int main(int argc, char** argv) {
     int rc = 0;
     {
         if (flood) {
-            TClientRun r = RunClientInChild(argc, argv, 100000, 0, xvfb, true);
+            TClientRun r = RunClientInChild(argv, 100000, 0, xvfb, true);
             std::printf("full-speed flood, 100,000 lines: %.3f s to the PONG, %d paints with newer lines\n",
                         r.Seconds, r.FreshPaints);
             std::printf("  lines shown %d, newest on screen line %d%s\n", r.Shown, r.LastShown,
@@ -633,7 +650,7 @@ int main(int argc, char** argv) {
                         r.MaxFreshGap * 1000, r.MaxFreshGap >= 0 && r.MaxFreshGap <= 0.25 ? "" : "  MISSED");
         }
         if (pacedRun) {
-            TClientRun r = RunClientInChild(argc, argv, paced, 10000, xvfb, false);
+            TClientRun r = RunClientInChild(argv, paced, 10000, xvfb, false);
             const double us = (r.ClientCpu + r.XCpu) * 1e6 / paced;
             std::printf("paced 10,000 lines/s, %d lines: %.2f s to the PONG\n", paced, r.Seconds);
             std::printf("  lines shown %d, newest on screen line %d%s\n", r.Shown, r.LastShown,
