@@ -720,6 +720,16 @@ void TRichOutputView::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton)
         return;
     const int at = PositionAt(e->position().toPoint());
+    // A third click soon after a double click takes the whole line.
+    if (NowMs() - m_doubleClickMs <= QApplication::doubleClickInterval()) {
+        m_doubleClickMs = -(1LL << 40);
+        const int line = LineOf(at);
+        if (line >= 0) {
+            const TLine& l = m_lines[static_cast<size_t>(line)];
+            Select(l.Start, l.Start + static_cast<int>(l.Text.size()));
+            return;
+        }
+    }
     m_selecting = true;
     if (e->modifiers() & Qt::ShiftModifier)
         SetSelectionEnds(m_anchor, at, true);
@@ -753,6 +763,7 @@ void TRichOutputView::mouseDoubleClickEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton)
         return;
     SelectWordAt(PositionAt(e->position().toPoint()));
+    m_doubleClickMs = NowMs();
 }
 
 void TRichOutputView::keyPressEvent(QKeyEvent* e) {

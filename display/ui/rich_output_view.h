@@ -196,6 +196,7 @@ private:
     int m_anchor = 0; // selection ends, in either order
     int m_position = 0;
     bool m_selecting = false;
+    qint64 m_doubleClickMs = -(1LL << 40);
     bool m_selectionHidden = false;
     bool m_showUnfocused = false;
 };

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <random>
@@ -329,6 +330,35 @@ TEST_F(RichViewTest, WithoutAutoScrollNewLinesDoNotMoveTheView) {
     v.resize(600, 150);
     QApplication::processEvents();
     EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+} // namespace
+
+namespace {
+
+// A double click takes the word under the mouse, a third click the whole line; dragging selects
+// across lines with the break as '\n'.
+TEST_F(RichViewTest, MouseSelectsWordsLinesAndRanges) {
+    TRichOutputView& v = Server();
+    v.show();
+    v.AppendLine("alpha beta gamma", TCharFormat{});
+    v.AppendLine("second line", TCharFormat{});
+    v.Flush();
+    QApplication::processEvents();
+    const QPoint beta = v.CharacterRect(7).center();
+    QTest::mouseDClick(v.viewport(), ::Qt::LeftButton, {}, beta);
+    EXPECT_EQ(v.Selection().Text(), "beta");
+    QTest::mousePress(v.viewport(), ::Qt::LeftButton, {}, beta);
+    QTest::mouseRelease(v.viewport(), ::Qt::LeftButton, {}, beta);
+    EXPECT_EQ(v.Selection().Text(), "alpha beta gamma");
+
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const int second = static_cast<int>(v.PlainText().indexOf("line"));
+    QTest::mousePress(v.viewport(), ::Qt::LeftButton, {}, v.CharacterRect(11).topLeft() + QPoint(0, 2));
+    QMouseEvent drag(QEvent::MouseMove, v.CharacterRect(second).topLeft() + QPoint(0, 2), QPoint(),
+                     ::Qt::NoButton, ::Qt::LeftButton, {});
+    QApplication::sendEvent(v.viewport(), &drag);
+    EXPECT_EQ(v.Selection().Text(), "gamma\nsecond ");
 }
 
 } // namespace
