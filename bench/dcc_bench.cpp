@@ -1,7 +1,7 @@
 // Moves one file over loopback from a sending client to a receiving client at each packet size,
 // through the real send loop and the real receive path, and prints the throughput beside a plain
 // socket copy of the same file (the limit), then each side of the client against the plain
-// lockstep exchange. Usage: dcc_bench [megabytes, default 200] [8192] [rounds, default 7]
+// lockstep exchange. Usage: dcc_bench [megabytes, default 200] [8192] [rounds, default 11]
 #include "app/client.h"
 #include "app/host.h"
 #include "display/memory_output_view.h"
@@ -333,8 +333,8 @@ int main(int argc, char** argv) {
         }
     }
     const QByteArray sourceMd5 = Md5(source);
-    // The side-by-side rounds move the first 50 MB (at most) of the same data.
-    const int64_t side = std::min<int64_t>(size, 50 * 1000 * 1000);
+    // The side-by-side rounds move the first 30 MB (at most) of the same data.
+    const int64_t side = std::min<int64_t>(size, 30 * 1000 * 1000);
     const QString sideSource = dir.filePath("side.bin");
     {
         QFile from(source), to(sideSource);
@@ -351,8 +351,8 @@ int main(int argc, char** argv) {
     const int packets[5] = {512, 1024, 2048, 4096, 8192};
     // A second argument "8192" measures that packet size only.
     const int first = argc > 2 && std::atoi(argv[2]) == 8192 ? 4 : 0;
-    // A third argument sets the rounds of the side-by-side measurement (default 7).
-    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
+    // A third argument sets the rounds of the side-by-side measurement (default 11).
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 11;
     for (int i = first; i < 5; ++i) {
         BenchHost hostA, hostB;
         TClient a(hostA), b(hostB);
@@ -407,15 +407,25 @@ int main(int argc, char** argv) {
         // ratios, so a busy moment does not decide a figure.
         double plainBest = 0, sendsBest = 0, receivesBest = 0;
         std::vector<double> sendRatios, receiveRatios;
+        // Each client figure is set against the plain lockstep measured just before and just after
+        // it, so a machine that gets busier or quieter meanwhile does not tilt a ratio.
+        double plainBefore = Lockstep(packets[i], side);
+        plainBest = plainBefore;
         for (int run = 0; run < rounds; ++run) {
-            const double plainNow = Lockstep(packets[i], side);
             const double sends = ClientSendsToPlain(sideSource, i, side);
+            const double plainBetween = Lockstep(packets[i], side);
             const double receives = PlainSendsToClient(dir, packets[i], side);
-            plainBest = std::max(plainBest, plainNow);
+            const double plainAfter = Lockstep(packets[i], side);
+            plainBest = std::max({plainBest, plainBetween, plainAfter});
             sendsBest = std::max(sendsBest, sends);
             receivesBest = std::max(receivesBest, receives);
-            sendRatios.push_back(100 * sends / plainNow);
-            receiveRatios.push_back(100 * receives / plainNow);
+            sendRatios.push_back(200 * sends / (plainBefore + plainBetween));
+            receiveRatios.push_back(200 * receives / (plainBetween + plainAfter));
+            if (qEnvironmentVariableIsSet("DCC_BENCH_ROUNDS"))
+                std::printf(
+                    "  round %d: plain %.1f, sends %.1f, plain %.1f, receives %.1f, plain %.1f MB/s\n", run,
+                    plainBefore, sends, plainBetween, receives, plainAfter);
+            plainBefore = plainAfter;
         }
         const bool goal = packets[i] == 8192;
         std::printf(
@@ -423,9 +433,10 @@ int main(int argc, char** argv) {
             "plain lockstep %.1f MB/s%s\n",
             "", rounds, sendsBest, 100 * sendsBest / plainBest, receivesBest, 100 * receivesBest / plainBest,
             plainBest, goal ? "   (goal >= 90% both)" : "");
-        std::printf("%-12s median of the rounds: client sends %.0f%%, client receives %.0f%% of the plain "
-                    "lockstep%s\n",
-                    "", Median(sendRatios), Median(receiveRatios), goal ? "   (goal >= 90% both)" : "");
+        std::printf(
+            "%-12s median of the rounds, each against the plain lockstep around it: client sends %.0f%%, "
+            "client receives %.0f%%%s\n",
+            "", Median(sendRatios), Median(receiveRatios), goal ? "   (goal >= 90% both)" : "");
         std::fflush(stdout);
     }
     return 0;

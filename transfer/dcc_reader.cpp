@@ -1,6 +1,7 @@
 #include "transfer/dcc_reader.h"
 
 #include "transfer/dcc_format.h"
+#include "transfer/file_writer.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -55,9 +56,10 @@ void TDccReader::PostProgress(bool failed, bool always) {
 }
 
 void TDccReader::run() {
-    // What arrives is collected and written in large pieces: at kWriteBatch, before progress is
-    // told, when the peer pauses for kProgressMs, and before the thread ends, so the file never
-    // lags behind the acknowledgements for long.
+    // What arrives is collected and handed to the file writer in large pieces: at kWriteBatch,
+    // when progress is told, when the peer pauses for kProgressMs (then waiting until it is in the
+    // file) and before the thread ends, so the file never lags behind the acknowledgements for
+    // long, and the disk is never in a block's round trip.
     constexpr size_t kWriteBatch = 256 * 1024;
     constexpr int kProgressMs = 100;
     // Blocking reads that give up after kProgressMs: one call per block while data flows, and a
@@ -68,37 +70,30 @@ void TDccReader::run() {
     timeval tv{0, kProgressMs * 1000};
     ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
 
-    std::vector<char> buffer(kWriteBatch + 65536);
+    constexpr size_t kCapacity = kWriteBatch + 65536;
+    std::vector<char> buffer(kCapacity);
     size_t have = 0;
-    int64_t written = m_received->load();
-    int64_t received = written;
+    int64_t received = m_received->load();
     auto alive = m_alive;
     bool peerGone = false;
     using Steady = std::chrono::steady_clock;
     Steady::time_point lastProgress{};
     bool progressOwed = false;
-    auto flush = [&]() -> bool {
-        for (size_t done = 0; done < have;) {
-            ssize_t w =
-                ::pwrite(m_fileFd, buffer.data() + done, have - done, written + static_cast<int64_t>(done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return false;
-            done += static_cast<size_t>(w);
-        }
-        written += static_cast<int64_t>(have);
+    TFileWriter writer(m_fileFd, received, kCapacity, *m_received);
+    auto hand = [&] {
+        const bool ok = writer.Put(buffer, have);
         have = 0;
-        m_received->store(written);
-        return true;
+        return ok;
     };
+    // Everything received is in the file.
+    auto flush = [&] { return hand() && writer.Drain(); };
     auto tell = [&] {
         lastProgress = Steady::now();
         progressOwed = false;
         PostProgress(false, false);
     };
     while (!m_stop) {
-        if (have >= kWriteBatch && !flush()) {
+        if (have >= kWriteBatch && !hand()) {
             PostProgress(true, true);
             return;
         }
@@ -137,13 +132,13 @@ void TDccReader::run() {
             PostProgress(false, true);
             return;
         }
-        // A failed write later stops the transfer. A peer that does not read its
+        // A failed write stops the transfer at the next hand-over. A peer that does not read its
         // acknowledgements must not block the receiver.
         ::send(m_fd, ack.data(), ack.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (Steady::now() - lastProgress < std::chrono::milliseconds(kProgressMs)) {
             progressOwed = true;
         } else {
-            if (!flush()) {
+            if (!hand()) {
                 PostProgress(true, true);
                 return;
             }

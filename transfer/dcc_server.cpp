@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -244,9 +245,6 @@ TDccServer::TEnd TDccServer::Serve(const TSendJob& job, int dataFd, int listenFd
     }
     Post(TEvent::Connected, generation);
 
-    // The file is read ahead in large pieces; blocks are cut from them.
-    std::vector<char> readAhead(65536);
-    size_t aheadAt = 0, aheadHave = 0;
     const size_t blockSize = static_cast<size_t>(std::clamp(job.BlockSize, 1, 8192));
     using Steady = std::chrono::steady_clock;
     Steady::time_point lastTick{}; // the first block is told at once
@@ -268,7 +266,7 @@ TDccServer::TEnd TDccServer::Serve(const TSendJob& job, int dataFd, int listenFd
         }
     };
 
-    enum class TIo { Ok, Asked, Failed };
+    enum class TIo { Ok, Asked, Failed, FileFailed };
     auto writeAll = [&](const char* buf, size_t len) {
         while (len > 0) {
             const ssize_t n = ::send(dataFd, buf, len, MSG_NOSIGNAL);
@@ -289,6 +287,29 @@ TDccServer::TEnd TDccServer::Serve(const TSendJob& job, int dataFd, int listenFd
         }
         return TIo::Ok;
     };
+    // The file is read ahead in large pieces; blocks are cut from them, each sent with one call.
+    std::vector<char> readAhead(65536);
+    size_t aheadAt = 0, aheadHave = 0;
+    auto sendBlock = [&](size_t want) {
+        while (aheadHave - aheadAt < want) {
+            // What is left moves to the front and the rest of the buffer is filled.
+            std::memmove(readAhead.data(), readAhead.data() + aheadAt, aheadHave - aheadAt);
+            aheadHave -= aheadAt;
+            aheadAt = 0;
+            ssize_t r;
+            do
+                r = ::read(fileFd, readAhead.data() + aheadHave, readAhead.size() - aheadHave);
+            while (r < 0 && errno == EINTR);
+            // A file that became shorter than the offer can never reach the size: treat it as a
+            // read error instead of waiting for acknowledgements that cannot come.
+            if (r <= 0)
+                return TIo::FileFailed;
+            aheadHave += static_cast<size_t>(r);
+        }
+        const TIo io = writeAll(readAhead.data() + aheadAt, want);
+        aheadAt += want;
+        return io;
+    };
 
     int64_t sent = m_bytesSent.load();
     bool blockDue = true; // the first block goes out at once
@@ -299,32 +320,13 @@ TDccServer::TEnd TDccServer::Serve(const TSendJob& job, int dataFd, int listenFd
             blockDue = false;
             const int64_t want = std::min<int64_t>(static_cast<int64_t>(blockSize), job.Size - sent);
             if (want > 0) {
-                if (aheadAt == aheadHave) {
-                    const size_t ahead = static_cast<size_t>(
-                        std::min<int64_t>(static_cast<int64_t>(readAhead.size()), job.Size - sent));
-                    ssize_t r;
-                    do
-                        r = ::read(fileFd, readAhead.data(), ahead);
-                    while (r < 0 && errno == EINTR);
-                    // A file that became shorter than the offer can never reach the size: treat
-                    // it as a read error instead of waiting for acknowledgements that cannot come.
-                    if (r <= 0) {
-                        finish();
-                        Post(TEvent::FileError, generation);
-                        return TEnd::Ended;
-                    }
-                    aheadAt = 0;
-                    aheadHave = static_cast<size_t>(r);
-                }
-                const size_t n = std::min(static_cast<size_t>(want), aheadHave - aheadAt);
-                const char* block = readAhead.data() + aheadAt;
-                aheadAt += n;
-                const TIo io = writeAll(block, n);
+                const size_t n = static_cast<size_t>(want);
+                const TIo io = sendBlock(n);
                 if (io == TIo::Asked)
                     return TEnd::Ended;
-                if (io == TIo::Failed) {
+                if (io != TIo::Ok) {
                     finish();
-                    Post(TEvent::Error, generation);
+                    Post(io == TIo::FileFailed ? TEvent::FileError : TEvent::Error, generation);
                     return TEnd::Ended;
                 }
                 sent = m_bytesSent += static_cast<int64_t>(n);
