@@ -79,7 +79,11 @@ void TDccReader::run() {
     using Steady = std::chrono::steady_clock;
     Steady::time_point lastProgress{};
     bool progressOwed = false;
-    TFileWriter writer(m_fileFd, received, kCapacity, *m_received);
+    // What is in the file; the window hears of it only through tell() and at the end, so it
+    // never learns of the completion before the last acknowledgement has gone out.
+    std::atomic<int64_t> written{received};
+    int64_t told = received;
+    TFileWriter writer(m_fileFd, received, kCapacity, written);
     auto hand = [&] {
         const bool ok = writer.Put(buffer, have);
         have = 0;
@@ -90,6 +94,8 @@ void TDccReader::run() {
     auto tell = [&] {
         lastProgress = Steady::now();
         progressOwed = false;
+        told = written.load();
+        m_received->store(told);
         PostProgress(false, false);
     };
     while (!m_stop) {
@@ -104,7 +110,7 @@ void TDccReader::run() {
             if (m_stop)
                 break;
             // The peer pauses: write what there is and tell the window.
-            if (have > 0 || progressOwed) {
+            if (have > 0 || progressOwed || told != received) {
                 if (!flush()) {
                     PostProgress(true, true);
                     return;
@@ -129,6 +135,7 @@ void TDccReader::run() {
                 return;
             }
             ::send(m_fd, ack.data(), ack.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            m_received->store(written.load());
             PostProgress(false, true);
             return;
         }
@@ -151,6 +158,7 @@ void TDccReader::run() {
             PostProgress(true, true);
         return;
     }
+    m_received->store(written.load());
     if (peerGone && !m_stop) {
         // What arrived last is told before the end.
         PostProgress(false, true);
