@@ -1,7 +1,7 @@
 // Moves one file over loopback from a sending client to a receiving client at each packet size,
 // through the real send loop and the real receive path, and prints the throughput beside a plain
 // socket copy of the same file (the limit), then each side of the client against the plain
-// lockstep exchange. Usage: dcc_bench [megabytes, default 200] [8192] [rounds, default 11]
+// lockstep exchange. Usage: dcc_bench [megabytes, default 200] [8192] [rounds, default 7]
 #include "app/client.h"
 #include "app/host.h"
 #include "display/memory_output_view.h"
@@ -333,8 +333,10 @@ int main(int argc, char** argv) {
         }
     }
     const QByteArray sourceMd5 = Md5(source);
-    // The side-by-side rounds move the first 30 MB (at most) of the same data.
-    const int64_t side = std::min<int64_t>(size, 30 * 1000 * 1000);
+    // The side-by-side rounds move the first 100 MB (at most) of the same data: long enough that
+    // the plain lockstep's first fast moments (both threads still on one processor) do not
+    // decide its figure.
+    const int64_t side = std::min<int64_t>(size, 100 * 1000 * 1000);
     const QString sideSource = dir.filePath("side.bin");
     {
         QFile from(source), to(sideSource);
@@ -351,8 +353,8 @@ int main(int argc, char** argv) {
     const int packets[5] = {512, 1024, 2048, 4096, 8192};
     // A second argument "8192" measures that packet size only.
     const int first = argc > 2 && std::atoi(argv[2]) == 8192 ? 4 : 0;
-    // A third argument sets the rounds of the side-by-side measurement (default 11).
-    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 11;
+    // A third argument sets the rounds of the side-by-side measurement (default 7).
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
     for (int i = first; i < 5; ++i) {
         BenchHost hostA, hostB;
         TClient a(hostA), b(hostB);
