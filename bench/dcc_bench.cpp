@@ -1,6 +1,7 @@
 // Moves one file over loopback from a sending client to a receiving client at each packet size,
 // through the real send loop and the real receive path, and prints the throughput beside a plain
-// socket copy of the same file (the limit). Usage: dcc_bench [megabytes, default 200] [8192]
+// socket copy of the same file (the limit), then each side of the client against the plain
+// lockstep exchange. Usage: dcc_bench [megabytes, default 200] [8192] [rounds, default 7]
 #include "app/client.h"
 #include "app/host.h"
 #include "display/memory_output_view.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -164,9 +166,12 @@ double Lockstep(int block, int64_t size) {
     return size / 1e6 / (t.elapsed() / 1000.0);
 }
 
-// The plain lockstep sender of Lockstep on a listening port, for the client's receive side.
-void PlainSendOne(int lfd, int block, int64_t size) {
+// The plain lockstep sender of Lockstep on a listening port, for the client's receive side; in
+// seconds the time from the connection to the receiver's close after the last acknowledgement.
+void PlainSendOne(int lfd, int block, int64_t size, double& seconds) {
     int c = ::accept(lfd, nullptr, nullptr);
+    QElapsedTimer t;
+    t.start();
     int one = 1;
     ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     std::vector<char> buf(static_cast<size_t>(block), 'x');
@@ -181,11 +186,13 @@ void PlainSendOne(int lfd, int block, int64_t size) {
     }
     while (::recv(c, ack, 4, 0) > 0) {
     }
+    seconds = t.nsecsElapsed() / 1e9;
     ::close(c);
 }
 
-// The plain lockstep receiver of Lockstep, connecting to the client's send side; bytes received.
-int64_t PlainReceive(int port, int64_t size) {
+// The plain lockstep receiver of Lockstep, connecting to the client's send side; bytes received,
+// and in seconds the time from the connection to the last byte.
+int64_t PlainReceive(int port, int64_t size, double& seconds) {
     int fd = -1;
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
@@ -203,6 +210,8 @@ int64_t PlainReceive(int port, int64_t size) {
         return 0;
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    QElapsedTimer t;
+    t.start();
     char buf[65536];
     int64_t got = 0;
     while (got < size) {
@@ -213,11 +222,14 @@ int64_t PlainReceive(int port, int64_t size) {
         uint32_t v = htonl(static_cast<uint32_t>(got));
         ::send(fd, &v, 4, MSG_NOSIGNAL);
     }
+    seconds = t.nsecsElapsed() / 1e9;
     ::close(fd);
     return got;
 }
 
-// The client sends to the plain receiver: MB/s.
+// The client sends to the plain receiver: MB/s over the connection's lifetime as the receiver
+// sees it. The event loop runs as in the client and is left by a call the receiver posts, so the
+// bench itself wakes the main thread no more than the transfer does.
 double ClientSendsToPlain(const QString& source, int packetIndex, int64_t size) {
     BenchHost host;
     TClient a(host);
@@ -232,26 +244,24 @@ double ClientSendsToPlain(const QString& source, int packetIndex, int64_t size) 
     w.Port = std::to_string(port);
     w.PacketIndex = packetIndex;
     w.SendClicked();
-    QElapsedTimer t;
-    t.start();
-    std::atomic<int64_t> got{-1};
-    std::thread receiver([&] { got = PlainReceive(port, size); });
     QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (got.load() >= 0 || t.elapsed() > 600000)
-            loop.quit();
+    int64_t got = 0;
+    double seconds = 0;
+    std::thread receiver([&] {
+        got = PlainReceive(port, size, seconds);
+        QMetaObject::invokeMethod(
+            &loop, [&] { loop.quit(); }, Qt::QueuedConnection);
     });
-    check.start(1);
+    QTimer::singleShot(600000, &loop, [&] { loop.quit(); });
     loop.exec();
     receiver.join();
-    const double s = t.elapsed() / 1000.0;
     w.Close(true);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return got.load() == size ? size / 1e6 / s : 0;
+    return got == size && seconds > 0 ? size / 1e6 / seconds : 0;
 }
 
-// The plain sender sends to the client: MB/s.
+// The plain sender sends to the client: MB/s over the connection's lifetime as the sender sees
+// it (until the client closes after the last acknowledgement).
 double PlainSendsToClient(const QTemporaryDir& dir, int block, int64_t size) {
     BenchHost host;
     TClient b(host);
@@ -268,23 +278,21 @@ double PlainSendsToClient(const QTemporaryDir& dir, int block, int64_t size) {
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::bind(lfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     ::listen(lfd, 1);
-    std::thread sender([&] { PlainSendOne(lfd, block, size); });
-    b.Transfers().DccOffer = {"plain.bin", "2130706433", std::to_string(port), std::to_string(size), "a"};
-    QElapsedTimer t;
-    t.start();
-    b.Transfers().OpenReceiveWindow();
     QEventLoop loop;
-    QTimer check;
-    bool started = false;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (b.Transfers().ReceiveWindowExists())
-            started = true;
-        if ((started && !b.Transfers().ReceiveWindowExists()) || t.elapsed() > 600000)
-            loop.quit();
+    double seconds = 0;
+    std::thread sender([&] {
+        PlainSendOne(lfd, block, size, seconds);
+        QMetaObject::invokeMethod(
+            &loop, [&] { loop.quit(); }, Qt::QueuedConnection);
     });
-    check.start(1);
+    b.Transfers().DccOffer = {"plain.bin", "2130706433", std::to_string(port), std::to_string(size), "a"};
+    b.Transfers().OpenReceiveWindow();
+    QTimer::singleShot(600000, &loop, [&] { loop.quit(); });
     loop.exec();
-    const double s = t.elapsed() / 1000.0;
+    // The window closes itself once the file is complete; wait for that before measuring the file.
+    for (int i = 0; i < 10000 && b.Transfers().ReceiveWindowExists(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     ::shutdown(lfd, SHUT_RDWR);
     sender.join();
     ::close(lfd);
@@ -292,7 +300,12 @@ double PlainSendsToClient(const QTemporaryDir& dir, int block, int64_t size) {
     const int64_t got = QFileInfo(received).size();
     QFile::remove(received);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return got == size ? size / 1e6 / s : 0;
+    return got == size && seconds > 0 ? size / 1e6 / seconds : 0;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 } // namespace
@@ -320,6 +333,17 @@ int main(int argc, char** argv) {
         }
     }
     const QByteArray sourceMd5 = Md5(source);
+    // The side-by-side rounds move the first 100 MB (at most) of the same data: long enough that
+    // the plain lockstep's first fast moments (both threads still on one processor) do not
+    // decide its figure.
+    const int64_t side = std::min<int64_t>(size, 100 * 1000 * 1000);
+    const QString sideSource = dir.filePath("side.bin");
+    {
+        QFile from(source), to(sideSource);
+        from.open(QIODevice::ReadOnly);
+        to.open(QIODevice::WriteOnly);
+        to.write(from.read(side));
+    }
     std::printf("DCC over loopback, %lld MB file\n", static_cast<long long>(megabytes));
 
     const double limit = PlainCopy(source, dir.filePath("plain.bin"), size);
@@ -329,6 +353,8 @@ int main(int argc, char** argv) {
     const int packets[5] = {512, 1024, 2048, 4096, 8192};
     // A second argument "8192" measures that packet size only.
     const int first = argc > 2 && std::atoi(argv[2]) == 8192 ? 4 : 0;
+    // A third argument sets the rounds of the side-by-side measurement (default 7).
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
     for (int i = first; i < 5; ++i) {
         BenchHost hostA, hostB;
         TClient a(hostA), b(hostB);
@@ -378,20 +404,42 @@ int main(int argc, char** argv) {
         w.Close(true);
         QFile::remove(received);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        // Each side of the client against the plain lockstep, measured in turn on the same machine;
-        // the best of three runs of each, so a busy moment does not decide a figure.
-        const int64_t side = size;
-        double plainNow = 0, sends = 0, receives = 0;
-        for (int run = 0; run < 3; ++run) {
-            plainNow = std::max(plainNow, Lockstep(packets[i], side));
-            sends = std::max(sends, ClientSendsToPlain(source, i, side));
-            receives = std::max(receives, PlainSendsToClient(dir, packets[i], side));
+        // Each side of the client against the plain lockstep, measured in turn on the same machine,
+        // round after round: the best of each over the rounds, and the median of the rounds' own
+        // ratios, so a busy moment does not decide a figure.
+        double plainBest = 0, sendsBest = 0, receivesBest = 0;
+        std::vector<double> sendRatios, receiveRatios;
+        // Each client figure is set against the plain lockstep measured just before and just after
+        // it, so a machine that gets busier or quieter meanwhile does not tilt a ratio.
+        double plainBefore = Lockstep(packets[i], side);
+        plainBest = plainBefore;
+        for (int run = 0; run < rounds; ++run) {
+            const double sends = ClientSendsToPlain(sideSource, i, side);
+            const double plainBetween = Lockstep(packets[i], side);
+            const double receives = PlainSendsToClient(dir, packets[i], side);
+            const double plainAfter = Lockstep(packets[i], side);
+            plainBest = std::max({plainBest, plainBetween, plainAfter});
+            sendsBest = std::max(sendsBest, sends);
+            receivesBest = std::max(receivesBest, receives);
+            sendRatios.push_back(200 * sends / (plainBefore + plainBetween));
+            receiveRatios.push_back(200 * receives / (plainBetween + plainAfter));
+            if (qEnvironmentVariableIsSet("DCC_BENCH_ROUNDS"))
+                std::printf(
+                    "  round %d: plain %.1f, sends %.1f, plain %.1f, receives %.1f, plain %.1f MB/s\n", run,
+                    plainBefore, sends, plainBetween, receives, plainAfter);
+            plainBefore = plainAfter;
         }
         const bool goal = packets[i] == 8192;
-        std::printf("%-12s client sends %.1f MB/s (%.0f%%), client receives %.1f MB/s (%.0f%%) of the plain "
-                    "lockstep %.1f MB/s%s\n",
-                    "", sends, 100 * sends / plainNow, receives, 100 * receives / plainNow, plainNow,
-                    goal ? "   (goal >= 90% both)" : "");
+        std::printf(
+            "%-12s best of %d: client sends %.1f MB/s (%.0f%%), client receives %.1f MB/s (%.0f%%) of the "
+            "plain lockstep %.1f MB/s%s\n",
+            "", rounds, sendsBest, 100 * sendsBest / plainBest, receivesBest, 100 * receivesBest / plainBest,
+            plainBest, goal ? "   (goal >= 90% both)" : "");
+        std::printf(
+            "%-12s median of the rounds, each against the plain lockstep around it: client sends %.0f%%, "
+            "client receives %.0f%%%s\n",
+            "", Median(sendRatios), Median(receiveRatios), goal ? "   (goal >= 90% both)" : "");
+        std::fflush(stdout);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "transfer/dcc_reader.h"
 
 #include "transfer/dcc_format.h"
+#include "transfer/file_writer.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -8,44 +9,31 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <string>
 #include <vector>
 
-TDccReader::TDccReader(int fd, QObject* context, std::function<void(const QByteArray&)> onData,
-                       std::function<void()> onEnd)
-    : m_fd(fd), m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), m_context(context),
-      m_onData(std::move(onData)), m_onEnd(std::move(onEnd)) {}
+TDccReader::TDccReader(int fd, int fileFd, int64_t received, int64_t size, QObject* context,
+                       std::function<void(int64_t, bool)> onProgress, std::function<void()> onEnd)
+    : m_fd(fd), m_fileFd(fileFd), m_size(size), m_context(context), m_onProgress(std::move(onProgress)),
+      m_onEnd(std::move(onEnd)) {
+    *m_received = received;
+}
 
 TDccReader::~TDccReader() {
-    Terminate();
+    if (isRunning())
+        Terminate();
     wait();
     *m_alive = false;
-    if (m_wakeFd >= 0)
-        ::close(m_wakeFd);
 }
 
 void TDccReader::Terminate() {
     m_stop = true;
-    uint64_t one = 1;
-    if (m_wakeFd >= 0) {
-        [[maybe_unused]] ssize_t w = ::write(m_wakeFd, &one, sizeof one);
-    }
-    std::lock_guard lock(m_handOff->Mutex);
-    m_handOff->Done.notify_all();
-}
-
-void TDccReader::WriteInto(int fileFd, int64_t received, int64_t size,
-                           std::function<void(int64_t, bool)> onProgress) {
-    m_fileFd = fileFd;
-    m_size = size;
-    *m_received = received;
-    m_onProgress = std::move(onProgress);
+    // Wakes a waiting read at once (it returns the end of the stream); nothing goes to the peer.
+    ::shutdown(m_fd, SHUT_RD);
 }
 
 void TDccReader::PostProgress(bool failed, bool always) {
@@ -67,75 +55,74 @@ void TDccReader::PostProgress(bool failed, bool always) {
         Qt::QueuedConnection);
 }
 
-void TDccReader::RunWriting() {
-    // What arrives is collected and written in large pieces: at kWriteBatch, before progress is
-    // told, when the peer pauses for kProgressMs, and before the thread ends, so the file never
-    // lags behind the acknowledgements for long.
+void TDccReader::run() {
+    // What arrives is collected and handed to the file writer in large pieces: at kWriteBatch,
+    // when progress is told, when the peer pauses for kProgressMs (then waiting until it is in the
+    // file) and before the thread ends, so the file never lags behind the acknowledgements for
+    // long, and the disk is never in a block's round trip.
     constexpr size_t kWriteBatch = 256 * 1024;
-    constexpr int kProgressMs = 20;
-    std::vector<char> buffer(kWriteBatch + 65536);
+    constexpr int kProgressMs = 100;
+    // Blocking reads that give up after kProgressMs: one call per block while data flows, and a
+    // look at the time when the peer pauses. Terminate() wakes a waiting read.
+    const int flags = ::fcntl(m_fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK);
+    timeval tv{0, kProgressMs * 1000};
+    ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+
+    constexpr size_t kCapacity = kWriteBatch + 65536;
+    std::vector<char> buffer(kCapacity);
     size_t have = 0;
-    int64_t written = m_received->load();
-    int64_t received = written;
+    int64_t received = m_received->load();
     auto alive = m_alive;
     bool peerGone = false;
     using Steady = std::chrono::steady_clock;
     Steady::time_point lastProgress{};
     bool progressOwed = false;
-    auto flush = [&]() -> bool {
-        for (size_t done = 0; done < have;) {
-            ssize_t w =
-                ::pwrite(m_fileFd, buffer.data() + done, have - done, written + static_cast<int64_t>(done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return false;
-            done += static_cast<size_t>(w);
-        }
-        written += static_cast<int64_t>(have);
+    // What is in the file; the window hears of it only through tell() and at the end, so it
+    // never learns of the completion before the last acknowledgement has gone out.
+    std::atomic<int64_t> written{received};
+    int64_t told = received;
+    TFileWriter writer(m_fileFd, received, kCapacity, written);
+    auto hand = [&] {
+        const bool ok = writer.Put(buffer, have);
         have = 0;
-        m_received->store(written);
-        return true;
+        return ok;
     };
+    // Everything received is in the file.
+    auto flush = [&] { return hand() && writer.Drain(); };
     auto tell = [&] {
         lastProgress = Steady::now();
         progressOwed = false;
+        told = written.load();
+        m_received->store(told);
         PostProgress(false, false);
     };
     while (!m_stop) {
-        if (have >= kWriteBatch && !flush()) {
+        if (have >= kWriteBatch && !hand()) {
             PostProgress(true, true);
             return;
         }
-        // The next block has often arrived already: take it without waiting first.
-        ssize_t n = ::recv(m_fd, buffer.data() + have, buffer.size() - have, MSG_DONTWAIT);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-            pollfd p[2] = {{m_fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-            const int ready = ::poll(p, 2, have > 0 || progressOwed ? kProgressMs : -1);
-            if (ready < 0) {
-                if (errno == EINTR)
-                    continue;
-                peerGone = true;
+        const ssize_t n = ::recv(m_fd, buffer.data() + have, buffer.size() - have, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (m_stop)
                 break;
-            }
-            if (ready == 0) {
-                // The peer pauses: write what there is and tell the window.
+            // The peer pauses: write what there is and tell the window.
+            if (have > 0 || progressOwed || told != received) {
                 if (!flush()) {
                     PostProgress(true, true);
                     return;
                 }
                 tell();
-                continue;
             }
-            if (m_stop || (p[1].revents & POLLIN))
-                break;
             continue;
         }
         if (n <= 0) {
             peerGone = true; // the connection is no longer open
             break;
         }
-        DataLength = n;
         // Whatever comes beyond the size is not written: the file ends at the size.
         const int64_t take = std::min<int64_t>(std::max<int64_t>(0, m_size - received), n);
         received += take;
@@ -148,16 +135,17 @@ void TDccReader::RunWriting() {
                 return;
             }
             ::send(m_fd, ack.data(), ack.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            m_received->store(written.load());
             PostProgress(false, true);
             return;
         }
-        // A failed write later stops the transfer. A peer that does not read its
+        // A failed write stops the transfer at the next hand-over. A peer that does not read its
         // acknowledgements must not block the receiver.
         ::send(m_fd, ack.data(), ack.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (Steady::now() - lastProgress < std::chrono::milliseconds(kProgressMs)) {
             progressOwed = true;
         } else {
-            if (!flush()) {
+            if (!hand()) {
                 PostProgress(true, true);
                 return;
             }
@@ -170,66 +158,10 @@ void TDccReader::RunWriting() {
             PostProgress(true, true);
         return;
     }
+    m_received->store(written.load());
     if (peerGone && !m_stop) {
         // What arrived last is told before the end.
         PostProgress(false, true);
-        QMetaObject::invokeMethod(
-            m_context,
-            [alive, this] {
-                if (*alive && !m_stop && m_onEnd) {
-                    auto onEnd = m_onEnd;
-                    onEnd();
-                }
-            },
-            Qt::QueuedConnection);
-    }
-}
-
-void TDccReader::run() {
-    if (m_fileFd >= 0) {
-        RunWriting();
-        return;
-    }
-    QByteArray buffer(65536, Qt::Uninitialized);
-    auto alive = m_alive;
-    while (!m_stop) {
-        pollfd p[2] = {{m_fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-        if (::poll(p, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        if (m_stop || (p[1].revents & POLLIN))
-            break;
-        ssize_t n = ::recv(m_fd, buffer.data(), static_cast<size_t>(buffer.size()), 0);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-            continue; // a failed read yields no data
-        if (n <= 0)
-            break; // the connection is no longer open
-        Data = QByteArray(buffer.constData(), static_cast<int>(n));
-        DataLength = n;
-        auto handOff = m_handOff;
-        {
-            std::lock_guard lock(handOff->Mutex);
-            handOff->Processed = false;
-        }
-        QByteArray piece = Data;
-        QMetaObject::invokeMethod(
-            m_context,
-            [handOff, alive, piece, this] {
-                if (*alive && !m_stop && m_onData) {
-                    auto onData = m_onData; // the handler may end this thread and free it
-                    onData(piece);
-                }
-                std::lock_guard lock(handOff->Mutex);
-                handOff->Processed = true;
-                handOff->Done.notify_all();
-            },
-            Qt::QueuedConnection);
-        std::unique_lock lock(handOff->Mutex);
-        handOff->Done.wait(lock, [&] { return handOff->Processed || m_stop.load(); });
-    }
-    if (!m_stop) {
         QMetaObject::invokeMethod(
             m_context,
             [alive, this] {

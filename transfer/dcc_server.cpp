@@ -16,34 +16,25 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <vector>
 
 namespace {
 
-enum class TIo { Ok, Wake, Failed };
+// The connection is served with blocking calls that give up after kTickMs: while acknowledgements
+// flow, each block costs one send and one receive; when the peer is slow the thread looks after
+// the rest (requests of the main thread, waiting connections, progress). The main thread wakes a
+// waiting call at once by shutting the connection down.
+constexpr int kTickMs = 100;
+// The window hears of progress at most this often; the last block is always told.
+constexpr int kProgressMs = 100;
 
-// Writes all of buf to a non-blocking socket, waking up for the control descriptor.
-TIo WriteAll(int fd, int wakeFd, const char* buf, size_t len) {
-    while (len > 0) {
-        ssize_t n = ::send(fd, buf, len, MSG_NOSIGNAL);
-        if (n > 0) {
-            buf += n;
-            len -= static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p[2] = {{fd, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
-            if (::poll(p, 2, -1) < 0 && errno != EINTR)
-                return TIo::Failed;
-            if (p[1].revents & POLLIN)
-                return TIo::Wake;
-            continue;
-        }
-        return TIo::Failed;
-    }
-    return TIo::Ok;
+void SetTimeouts(int fd, int ms) {
+    timeval tv{};
+    tv.tv_sec = ms / 1000;
+    tv.tv_usec = (ms % 1000) * 1000;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
 
 } // namespace
@@ -100,6 +91,7 @@ void TDccServer::Stop() {
     m_stop = true;
     uint64_t one = 1;
     [[maybe_unused]] ssize_t w = ::write(m_wakeFd, &one, sizeof one);
+    WakeConnection();
     m_thread.join();
     ::close(m_wakeFd);
     m_wakeFd = -1;
@@ -116,6 +108,7 @@ void TDccServer::DropConnection() {
     m_drop = true;
     uint64_t one = 1;
     [[maybe_unused]] ssize_t w = ::write(m_wakeFd, &one, sizeof one);
+    WakeConnection();
     m_dropDone.wait_for(lock, std::chrono::seconds(5), [&] { return m_dropHandled >= ticket || !m_running; });
 }
 
@@ -162,186 +155,219 @@ void TDccServer::PostProgress(unsigned generation) {
         Qt::QueuedConnection);
 }
 
+void TDccServer::WakeConnection() {
+    std::lock_guard lock(m_connMutex);
+    if (m_dataFd >= 0)
+        ::shutdown(m_dataFd, SHUT_RDWR);
+}
+
+void TDccServer::DropHandled() {
+    std::lock_guard lock(m_dropMutex);
+    m_dropHandled = m_dropAsked;
+    m_dropDone.notify_all();
+}
+
 void TDccServer::Run(TSendJob job, int listenFd, int wakeFd, unsigned generation) {
-    int dataFd = -1;
-    int fileFd = -1;
-    // The file is read ahead in large pieces; blocks are cut from them.
-    std::vector<char> readAhead(65536);
-    size_t aheadAt = 0, aheadHave = 0;
-    char ack[4];
-    size_t ackHave = 0;
-    const size_t blockSize = static_cast<size_t>(std::clamp(job.BlockSize, 1, 8192));
-    // The window hears of progress at most every kProgressMs; what is left over is told when the
-    // wait for the next acknowledgement runs that long.
-    constexpr int kProgressMs = 20;
-    using Steady = std::chrono::steady_clock;
-    Steady::time_point lastProgress{};
-    bool progressOwed = false;
-    auto progress = [&] {
-        const auto now = Steady::now();
-        if (now - lastProgress < std::chrono::milliseconds(kProgressMs)) {
-            progressOwed = true;
-            return;
-        }
-        lastProgress = now;
-        progressOwed = false;
-        PostProgress(generation);
-    };
-
-    auto endConnection = [&] {
-        if (dataFd >= 0)
-            ::close(dataFd);
-        if (fileFd >= 0)
-            ::close(fileFd);
-        dataFd = fileFd = -1;
-        ackHave = 0;
-        aheadAt = aheadHave = 0;
-        progressOwed = false;
-    };
-    // One block from the file; returns false when the connection has ended.
-    auto sendBlock = [&]() -> bool {
-        int64_t sent = m_bytesSent.load();
-        int64_t want = std::min<int64_t>(static_cast<int64_t>(blockSize), job.Size - sent);
-        if (want > 0) {
-            if (aheadAt == aheadHave) {
-                const size_t ahead = static_cast<size_t>(
-                    std::min<int64_t>(static_cast<int64_t>(readAhead.size()), job.Size - sent));
-                ssize_t r;
-                do
-                    r = ::read(fileFd, readAhead.data(), ahead);
-                while (r < 0 && errno == EINTR);
-                // A file that became shorter than the offer can never reach the size: treat it as
-                // a read error instead of waiting for acknowledgements that cannot come.
-                if (r <= 0) {
-                    endConnection();
-                    Post(TEvent::FileError, generation);
-                    return false;
-                }
-                aheadAt = 0;
-                aheadHave = static_cast<size_t>(r);
-            }
-            const size_t n = std::min(static_cast<size_t>(want), aheadHave - aheadAt);
-            const char* block = readAhead.data() + aheadAt;
-            aheadAt += n;
-            TIo io = WriteAll(dataFd, wakeFd, block, n);
-            if (io == TIo::Wake)
-                return true; // the control request is handled by the loop
-            if (io == TIo::Failed) {
-                endConnection();
-                Post(TEvent::Error, generation);
-                return false;
-            }
-            sent = m_bytesSent += static_cast<int64_t>(n);
-            m_percent = Percent(sent, job.Size);
-            if (sent < job.Size)
-                progress();
-            else
-                PostProgress(generation);
-        }
-        if (sent >= job.Size) {
-            // Take the acknowledgements already here, so the close is a plain FIN.
-            char sink[512];
-            while (::recv(dataFd, sink, sizeof sink, MSG_DONTWAIT) > 0) {
-            }
-            ::shutdown(dataFd, SHUT_WR);
-            endConnection();
-            ::close(listenFd);
-            listenFd = -1;
-            Post(TEvent::Complete, generation);
-            return false;
-        }
-        return true;
-    };
-
-    while (!m_stop) {
-        pollfd p[3];
-        int count = 0;
-        p[count++] = {wakeFd, POLLIN, 0};
-        int listenAt = -1, dataAt = -1;
-        if (listenFd >= 0) {
-            listenAt = count;
-            p[count++] = {listenFd, POLLIN, 0};
-        }
-        if (dataFd >= 0) {
-            dataAt = count;
-            p[count++] = {dataFd, POLLIN, 0};
-        }
-        if (listenFd < 0 && dataFd < 0)
-            break; // complete: nothing left to serve
-        const int timeout = progressOwed ? kProgressMs : -1;
-        const int ready = ::poll(p, static_cast<nfds_t>(count), timeout);
-        if (ready < 0) {
+    while (!m_stop && listenFd >= 0) {
+        pollfd p[2] = {{wakeFd, POLLIN, 0}, {listenFd, POLLIN, 0}};
+        if (::poll(p, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
             break;
-        }
-        if (ready == 0) {
-            // The peer is slow to acknowledge: tell the window what went out meanwhile.
-            progressOwed = false;
-            lastProgress = Steady::now();
-            PostProgress(generation);
-            continue;
         }
         if (p[0].revents & POLLIN) {
             uint64_t v;
             [[maybe_unused]] ssize_t r = ::read(wakeFd, &v, sizeof v);
             if (m_stop)
                 break;
-            if (m_drop.exchange(false)) {
-                endConnection();
-                std::lock_guard lock(m_dropMutex);
-                m_dropHandled = m_dropAsked;
-                m_dropDone.notify_all();
-            }
+            if (m_drop.exchange(false))
+                DropHandled(); // no connection to end
             continue;
         }
-        if (listenAt >= 0 && (p[listenAt].revents & POLLIN)) {
-            int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd >= 0 && dataFd >= 0) {
-                // One data connection at a time: a second one is turned away at once.
-                ++Refused;
-                ::close(fd);
-            } else if (fd >= 0) {
-                // Blocks and acknowledgements alternate: small segments must not wait for Nagle.
-                int one = 1;
-                ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-                dataFd = fd;
-                fileFd = ::open(QFile::encodeName(job.Path).constData(), O_RDONLY | O_CLOEXEC);
-                if (fileFd < 0 || (job.Start != 0 && ::lseek(fileFd, job.Start, SEEK_SET) != job.Start)) {
-                    endConnection();
-                    Post(TEvent::FileError, generation);
-                    continue;
-                }
-                Post(TEvent::Connected, generation);
-                if (!sendBlock())
-                    continue;
-            }
-        }
-        if (dataAt >= 0 && dataFd >= 0 && (p[dataAt].revents & (POLLIN | POLLHUP | POLLERR))) {
-            ssize_t n = ::recv(dataFd, ack + ackHave, 4 - ackHave, 0);
-            if (n == 0) {
-                endConnection();
-                Post(TEvent::Disconnected, generation);
-                continue;
-            }
-            if (n < 0) {
-                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-                    continue;
-                endConnection();
-                Post(TEvent::Error, generation);
-                continue;
-            }
-            ackHave += static_cast<size_t>(n);
-            if (ackHave == 4) {
-                ackHave = 0;
-                sendBlock();
-            }
+        if (!(p[1].revents & POLLIN))
+            continue;
+        // Blocking, unlike the listening socket: the lockstep waits in the calls themselves.
+        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (Serve(job, fd, listenFd, generation) == TEnd::Complete) {
+            ::close(listenFd);
+            listenFd = -1;
+            Post(TEvent::Complete, generation);
         }
     }
-    endConnection();
     if (listenFd >= 0)
         ::close(listenFd);
     std::lock_guard lock(m_dropMutex);
     m_running = false;
     m_dropDone.notify_all();
+}
+
+TDccServer::TEnd TDccServer::Serve(const TSendJob& job, int dataFd, int listenFd, unsigned generation) {
+    // Blocks and acknowledgements alternate: small segments must not wait for Nagle.
+    int one = 1;
+    ::setsockopt(dataFd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    SetTimeouts(dataFd, kTickMs);
+    {
+        std::lock_guard lock(m_connMutex);
+        m_dataFd = dataFd;
+    }
+    int fileFd = -1;
+    auto finish = [&] {
+        {
+            std::lock_guard lock(m_connMutex);
+            m_dataFd = -1;
+        }
+        ::close(dataFd);
+        if (fileFd >= 0)
+            ::close(fileFd);
+    };
+    // A stop or drop asked for by the main thread: the connection ends without a word.
+    auto asked = [&] {
+        if (m_stop) {
+            finish();
+            return true;
+        }
+        if (!m_drop.exchange(false))
+            return false;
+        finish();
+        DropHandled();
+        return true;
+    };
+    if (asked())
+        return TEnd::Ended;
+
+    fileFd = ::open(QFile::encodeName(job.Path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fileFd < 0 || (job.Start != 0 && ::lseek(fileFd, job.Start, SEEK_SET) != job.Start)) {
+        finish();
+        Post(TEvent::FileError, generation);
+        return TEnd::Ended;
+    }
+    Post(TEvent::Connected, generation);
+
+    const size_t blockSize = static_cast<size_t>(std::clamp(job.BlockSize, 1, 8192));
+    using Steady = std::chrono::steady_clock;
+    Steady::time_point lastTick{}; // the first block is told at once
+    bool progressOwed = false;
+    // Every kTickMs: owed progress goes to the window, a connection that came meanwhile is turned
+    // away (one data connection at a time).
+    auto tick = [&](Steady::time_point now) {
+        lastTick = now;
+        if (progressOwed) {
+            progressOwed = false;
+            PostProgress(generation);
+        }
+        for (;;) {
+            const int intruder = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (intruder < 0)
+                break;
+            ++Refused;
+            ::close(intruder);
+        }
+    };
+
+    enum class TIo { Ok, Asked, Failed, FileFailed };
+    auto writeAll = [&](const char* buf, size_t len) {
+        while (len > 0) {
+            const ssize_t n = ::send(dataFd, buf, len, MSG_NOSIGNAL);
+            if (n > 0) {
+                buf += n;
+                len -= static_cast<size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (asked())
+                return TIo::Asked;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                tick(Steady::now()); // the peer does not read
+                continue;
+            }
+            return TIo::Failed;
+        }
+        return TIo::Ok;
+    };
+    // The file is read ahead in large pieces; blocks are cut from them, each sent with one call.
+    std::vector<char> readAhead(65536);
+    size_t aheadAt = 0, aheadHave = 0;
+    auto sendBlock = [&](size_t want) {
+        while (aheadHave - aheadAt < want) {
+            // What is left moves to the front and the rest of the buffer is filled.
+            std::memmove(readAhead.data(), readAhead.data() + aheadAt, aheadHave - aheadAt);
+            aheadHave -= aheadAt;
+            aheadAt = 0;
+            ssize_t r;
+            do
+                r = ::read(fileFd, readAhead.data() + aheadHave, readAhead.size() - aheadHave);
+            while (r < 0 && errno == EINTR);
+            // A file that became shorter than the offer can never reach the size: treat it as a
+            // read error instead of waiting for acknowledgements that cannot come.
+            if (r <= 0)
+                return TIo::FileFailed;
+            aheadHave += static_cast<size_t>(r);
+        }
+        const TIo io = writeAll(readAhead.data() + aheadAt, want);
+        aheadAt += want;
+        return io;
+    };
+
+    int64_t sent = m_bytesSent.load();
+    bool blockDue = true; // the first block goes out at once
+    char ack[4];
+    size_t ackHave = 0;
+    for (;;) {
+        if (blockDue) {
+            blockDue = false;
+            const int64_t want = std::min<int64_t>(static_cast<int64_t>(blockSize), job.Size - sent);
+            if (want > 0) {
+                const size_t n = static_cast<size_t>(want);
+                const TIo io = sendBlock(n);
+                if (io == TIo::Asked)
+                    return TEnd::Ended;
+                if (io != TIo::Ok) {
+                    finish();
+                    Post(io == TIo::FileFailed ? TEvent::FileError : TEvent::Error, generation);
+                    return TEnd::Ended;
+                }
+                sent = m_bytesSent += static_cast<int64_t>(n);
+                m_percent = Percent(sent, job.Size);
+                progressOwed = true;
+            }
+            if (sent >= job.Size) {
+                if (progressOwed)
+                    PostProgress(generation);
+                // Take the acknowledgements already here, so the close is a plain FIN.
+                char sink[512];
+                while (::recv(dataFd, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+                }
+                ::shutdown(dataFd, SHUT_WR);
+                finish();
+                return TEnd::Complete;
+            }
+            const auto now = Steady::now();
+            if (now - lastTick >= std::chrono::milliseconds(kProgressMs))
+                tick(now);
+        }
+        const ssize_t n = ::recv(dataFd, ack + ackHave, 4 - ackHave, 0);
+        if (n > 0) {
+            ackHave += static_cast<size_t>(n);
+            if (ackHave == 4) {
+                ackHave = 0;
+                blockDue = true;
+            }
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        // A shutdown by the main thread looks like the peer's end: the request decides.
+        if (asked())
+            return TEnd::Ended;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            tick(Steady::now()); // the peer is slow to acknowledge
+            continue;
+        }
+        finish();
+        Post(n == 0 ? TEvent::Disconnected : TEvent::Error, generation);
+        return TEnd::Ended;
+    }
 }

@@ -2,7 +2,8 @@
 // The listening side of a DCC send: a socket on the chosen address and port and one thread that
 // accepts the peer and runs the transfer loop. The first block goes out at once, each further block
 // after one 4-byte acknowledgement, and the connection closes when the size is reached. Everything
-// the window shows is handed to the main thread as queued calls of the callbacks below.
+// the window shows is handed to the main thread as queued calls of the callbacks below; progress
+// at most every 100 ms.
 #include <QObject>
 #include <QString>
 
@@ -51,7 +52,13 @@ public:
 
 private:
     enum class TEvent { Connected, Complete, Disconnected, FileError, Error };
+    enum class TEnd { Complete, Ended };
     void Run(TSendJob job, int listenFd, int wakeFd, unsigned generation);
+    // The lockstep on one accepted connection, until it completes or ends; closes dataFd.
+    TEnd Serve(const TSendJob& job, int dataFd, int listenFd, unsigned generation);
+    // Wakes a transfer waiting on its connection (the connection is shut down).
+    void WakeConnection();
+    void DropHandled();
     void Post(TEvent event, unsigned generation);
     void PostProgress(unsigned generation);
 
@@ -66,6 +73,9 @@ private:
     std::condition_variable m_dropDone;
     unsigned m_dropAsked = 0, m_dropHandled = 0;
     bool m_running = false; // guarded by m_dropMutex
+    // The connection being served, so the main thread can wake it; guarded by m_connMutex.
+    std::mutex m_connMutex;
+    int m_dataFd = -1;
     std::atomic<bool> m_progressPosted{false};
     unsigned m_generation = 0;
 };

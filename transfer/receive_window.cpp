@@ -227,36 +227,12 @@ void TReceiveWindow::ResumeReceive(int64_t position, const std::string& nick, in
     Changed();
 }
 
-void TReceiveWindow::ReceiveChunk(const QByteArray& data) {
-    if (!m_file.isOpen())
-        return;
-    // Whatever comes beyond the offered size is not written: the file ends at the size.
-    const int64_t room = std::max<int64_t>(0, OfferedSize - BytesReceived);
-    const int64_t take = std::min<int64_t>(room, data.size());
-    if (take > 0 && m_file.write(data.constData(), take) != take) {
-        ReportFailure(Text(24, "the file cannot be written"));
-        StopReceive();
-        Changed();
-        return;
-    }
-    BytesReceived += take;
-    ShowReceived();
-    const std::string ack = EncodeAck(static_cast<uint32_t>(BytesReceived));
-    // A peer that does not read its acknowledgements must not block the window.
-    if (m_fd >= 0)
-        ::send(m_fd, ack.data(), ack.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (FinishIfComplete())
-        return;
-    Changed();
-}
-
 void TReceiveWindow::StartReader() {
-    m_reader = std::make_unique<TDccReader>(
-        m_fd, this, [this](const QByteArray& data) { ReceiveChunk(data); }, [this] { PeerGone(); });
     // Writing and acknowledging on the reader thread keeps the main thread out of each block's
     // round trip; the file is written there only while the thread runs.
-    m_reader->WriteInto(m_file.handle(), BytesReceived, OfferedSize,
-                        [this](int64_t received, bool failed) { ReceivedUpTo(received, failed); });
+    m_reader = std::make_unique<TDccReader>(
+        m_fd, m_file.handle(), BytesReceived, OfferedSize, this,
+        [this](int64_t received, bool failed) { ReceivedUpTo(received, failed); }, [this] { PeerGone(); });
     m_reader->start(QThread::LowPriority);
 }
 

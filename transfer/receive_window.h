@@ -50,7 +50,6 @@ public:
     void StartReceive();
     // After a valid acceptance at `position` (DccAcceptPosition) from `nick` for `port`.
     void ResumeReceive(int64_t position, const std::string& nick, int port);
-    void ReceiveChunk(const QByteArray& data);
     void StopReceive();
     void SpeedTick();
     // [X] or Esc (cancel false) and "Cancel" (cancel true).

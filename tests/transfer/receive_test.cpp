@@ -65,6 +65,12 @@ struct TPacedSender {
     }
 };
 
+// Lets a waiting scripted sender go on when the test ends, however it ends.
+struct TRelease {
+    std::atomic<bool>& flag;
+    ~TRelease() { flag = true; }
+};
+
 } // namespace
 
 TEST_F(ReceiveTest, AutoGetReceivesAcknowledgesAndCloses) {
@@ -339,6 +345,47 @@ TEST_F(ReceiveTest, AStallingSenderDoesNotHoldTheWindow) {
     tr().ReceiveWindow()->Close(true);
     EXPECT_FALSE(tr().ReceiveWindowExists());
     release = true;
+}
+
+// The sender pauses mid-file with the connection open: what arrived is in the file and shown.
+TEST_F(ReceiveTest, APausingSenderIsShownWhileTheConnectionStaysOpen) {
+    std::atomic<bool> release{false};
+    TScriptedSender sender([&](int fd) {
+        WriteAllTo(fd, std::string(data.constData(), 1000));
+        ReadExactly(fd, 4, 3000);
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    TRelease releaser{release};
+    Offer("pause.bin", sender.Port());
+    ASSERT_TRUE(tr().ReceiveWindow());
+    TReceiveWindow& w = *tr().ReceiveWindow();
+    ASSERT_TRUE(WaitFor([&] { return w.BytesReceived == 1000; }));
+    EXPECT_TRUE(w.Receiving());
+    EXPECT_EQ(w.Status, "0K (20%) 0 KB/s");
+    EXPECT_EQ(tr().TransferPercent, 20);
+    EXPECT_EQ(ReadFile(Home("pause.bin")), data.left(1000));
+}
+
+// Cancel right after an acknowledgement: the acknowledged bytes are in the file all the same.
+TEST_F(ReceiveTest, CancelKeepsEverythingAcknowledgedInTheFile) {
+    std::atomic<bool> acknowledged{false}, release{false};
+    TScriptedSender sender([&](int fd) {
+        WriteAllTo(fd, std::string(data.constData(), 1000));
+        ReadExactly(fd, 4, 3000);
+        WriteAllTo(fd, std::string(data.constData() + 1000, 500));
+        if (ReadExactly(fd, 4, 3000) == Ack(1500))
+            acknowledged = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    TRelease releaser{release};
+    Offer("cancel.bin", sender.Port());
+    ASSERT_TRUE(tr().ReceiveWindow());
+    ASSERT_TRUE(WaitFor([&] { return acknowledged.load(); }, 5000));
+    tr().ReceiveWindow()->Close(true);
+    EXPECT_FALSE(tr().ReceiveWindowExists());
+    EXPECT_EQ(ReadFile(Home("cancel.bin")), data.left(1500));
 }
 
 TEST_F(ReceiveTest, AnUnreachableSenderLeavesTheServerConnectionAlone) {
