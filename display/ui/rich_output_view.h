@@ -147,6 +147,7 @@ private:
         size_t operator()(const TCharFormat& f) const;
     };
 
+    static qint64 NowMs();
     void DoFlush();
     void TakePendingBottom();
     void ScheduleFlush();

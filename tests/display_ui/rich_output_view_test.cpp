@@ -79,9 +79,11 @@ TEST_F(RichViewTest, PositionsStayRightAcrossFlushes) {
     v.Flush();
     EXPECT_EQ(v.Length(), 20);
     EXPECT_EQ(FormatAt(v, 2).Foreground, 0u);
-    for (int p = 3; p < 11; ++p)
-        if (p != 5) // the line break
+    for (int p = 3; p < 11; ++p) {
+        if (p != 5) { // the line break
             EXPECT_EQ(FormatAt(v, p).Foreground, kPalette[4]) << p;
+        }
+    }
     EXPECT_EQ(FormatAt(v, 11).Foreground, 0u);
     EXPECT_EQ(v.LineCount(), 3);
     EXPECT_EQ(v.LineText(2), QString::fromUtf8("Привет"));

@@ -82,8 +82,9 @@ TEST_F(ViewMenuTest, InputConsoleTopAndBottom) {
     Item("Top1")->trigger();
     EXPECT_FALSE(S().Input);
     EXPECT_EQ(box->indexOf(input), 0);
-    if (auto* tabs = form->findChild<QTabBar*>("PageControl1"))
+    if (auto* tabs = form->findChild<QTabBar*>("PageControl1")) {
         EXPECT_EQ(tabs->shape(), QTabBar::RoundedSouth);
+    }
     Item("Bottom1")->trigger();
     EXPECT_TRUE(S().Input);
     EXPECT_EQ(box->indexOf(input), last);
