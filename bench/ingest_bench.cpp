@@ -16,6 +16,8 @@
 #include "display/memory_output_view.h"
 #include "protocol/server_link.h"
 
+#include "bench_stream.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -43,29 +45,11 @@ using Clock = std::chrono::steady_clock;
 const char* kEndToken = "bench-end";
 
 std::string BuildFlood(int privmsgs, int listLines) {
-    static const char* nicks[] = {"alice", "bob", "carol", "dave", "erin", "frank", "grace", "heidi"};
     std::string s;
     s.reserve(static_cast<size_t>(privmsgs) * 140 + static_cast<size_t>(listLines) * 70 + 100000);
-    s += ":irc.bench.test 001 ann :Welcome to the bench network ann!ann@127.0.0.1\r\n";
-    s += ":ann!ann@127.0.0.1 JOIN :#bench\r\n";
-    std::string names;
-    for (int i = 0; i < 2000; ++i) {
-        names += (i % 10 == 0 ? "@" : "") + std::string("user") + std::to_string(i) + " ";
-        if (names.size() > 400 || i == 1999) {
-            s += ":irc.bench.test 353 ann = #bench :" + names + "\r\n";
-            names.clear();
-        }
-    }
-    s += ":irc.bench.test 366 ann #bench :End of NAMES list\r\n";
-    for (int i = 0; i < privmsgs; ++i) {
-        std::string n = nicks[i % 8];
-        s += ":" + n + "!~" + n + "@host" + std::to_string(i % 97) + ".example PRIVMSG #bench :line " +
-             std::to_string(i) +
-             " \x03"
-             "04red\x03 and \x02"
-             "bold\x02 \x03"
-             "12,08blue on yellow\x03 plain text\r\n";
-    }
+    s += bench::ChannelHeader();
+    for (int i = 0; i < privmsgs; ++i)
+        s += bench::ChannelLine(i);
     s += ":irc.bench.test 321 ann Channel :Users  Name\r\n";
     for (int i = 0; i < listLines; ++i)
         s += ":irc.bench.test 322 ann #chan" + std::to_string(i) + " " + std::to_string(i % 300) +
@@ -90,19 +74,7 @@ long PeakRssKb() {
 // Serves one connection: waits for the USER line, sends the flood, waits for the PONG.
 class FloodServer {
 public:
-    explicit FloodServer(const std::string& flood) : m_flood(flood) {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        int one = 1;
-        setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
-        ::listen(m_fd, 4);
-    }
+    explicit FloodServer(const std::string& flood) : m_flood(flood) { m_fd = bench::ListenLoopback(m_port); }
     ~FloodServer() { ::close(m_fd); }
     int Port() const { return m_port; }
 

@@ -16,6 +16,8 @@
 #include "app/ui/main_window.h"
 #include "protocol/server_link.h"
 
+#include "bench_stream.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -41,49 +43,18 @@
 
 namespace {
 
+using bench::SendAll;
+using bench::StartXvfb;
+using bench::StatusKb;
 using Clock = std::chrono::steady_clock;
-
-std::string Header() {
-    std::string s = ":irc.bench.test 001 ann :Welcome to the bench network ann!ann@127.0.0.1\r\n";
-    s += ":ann!ann@127.0.0.1 JOIN :#bench\r\n";
-    std::string names;
-    for (int i = 0; i < 2000; ++i) {
-        names += (i % 10 == 0 ? "@" : "") + std::string("user") + std::to_string(i) + " ";
-        if (names.size() > 400 || i == 1999) {
-            s += ":irc.bench.test 353 ann = #bench :" + names + "\r\n";
-            names.clear();
-        }
-    }
-    s += ":irc.bench.test 366 ann #bench :End of NAMES list\r\n";
-    return s;
-}
 
 bool g_unicode = false; // --unicode: every tenth line carries emoji and CJK
 
 std::string ChannelLine(int i) {
-    static const char* nicks[] = {"alice", "bob", "carol", "dave", "erin", "frank", "grace", "heidi"};
-    std::string n = nicks[i % 8];
-    const std::string extra = g_unicode && i % 10 == 0
-                                  ? " \xF0\x9F\x98\x80\xF0\x9F\x8E\x89 \xE6\xBC\xA2\xE5\xAD\x97 "
-                                    "\xED\x95\x9C\xEA\xB8\x80"
-                                  : "";
-    return ":" + n + "!~" + n + "@host" + std::to_string(i % 97) + ".example PRIVMSG #bench :line " +
-           std::to_string(i) + extra +
-           " \x03"
-           "04red\x03 and \x02"
-           "bold\x02 \x03"
-           "12,08blue on yellow\x03 plain text\r\n";
-}
-
-bool SendAll(int c, const std::string& s) {
-    size_t done = 0;
-    while (done < s.size()) {
-        ssize_t n = ::send(c, s.data() + done, s.size() - done, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    return bench::ChannelLine(i, g_unicode && i % 10 == 0
+                                     ? " \xF0\x9F\x98\x80\xF0\x9F\x8E\x89 \xE6\xBC\xA2\xE5\xAD\x97 "
+                                       "\xED\x95\x9C\xEA\xB8\x80"
+                                     : "");
 }
 
 // The child's whole life: one connection, the header, a pause, the lines, the PING; exits on the
@@ -101,7 +72,7 @@ bool SendAll(int c, const std::string& s) {
             _exit(1);
         in.append(buf, static_cast<size_t>(n));
     }
-    SendAll(c, Header());
+    SendAll(c, bench::ChannelHeader());
     char b;
     if (::read(go, &b, 1) != 1)
         _exit(1);
@@ -134,15 +105,6 @@ bool SendAll(int c, const std::string& s) {
     ::read(go, &b, 1);
     ::close(c);
     _exit(0);
-}
-
-long StatusKb(const char* key) {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind(key, 0) == 0)
-            return std::atol(line.c_str() + std::strlen(key) + 1);
-    return 0;
 }
 
 double Mb(long kb) {
@@ -206,24 +168,6 @@ void PrintKinds(const char* when) {
             std::printf("    %7.1f MB  %s\n", Mb(kb), k.c_str());
 }
 
-pid_t StartXvfb(int display) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        const std::string d = ":" + std::to_string(display);
-        execlp("Xvfb", "Xvfb", d.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    const std::string sock = "/tmp/.X11-unix/X" + std::to_string(display);
-    for (int i = 0; i < 100; ++i) {
-        struct stat st {};
-        if (::stat(sock.c_str(), &st) == 0)
-            return pid;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return pid;
-}
-
 void Wait(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
@@ -251,17 +195,10 @@ int main(int argc, char** argv) {
     const int rate = fast ? 0 : 10000;
 
     // The server child is forked first, while this process is still small and has no threads.
-    const int listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int one = 1;
-    setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(listenFd, reinterpret_cast<sockaddr*>(&a), &len);
-    const int port = ntohs(a.sin_port);
-    ::listen(listenFd, 1);
+    int port = 0;
+    const int listenFd = bench::ListenLoopback(port, 1);
+    if (listenFd < 0)
+        return 1;
     int goPipe[2];
     if (pipe(goPipe) != 0)
         return 1;
@@ -283,11 +220,11 @@ int main(int argc, char** argv) {
 
     // As the client's main() does before its application object.
     SetUpProcessMemory();
-    const long before = StatusKb("VmRSS:");
+    const long before = StatusKb(getpid(), "VmRSS:");
     int rc = 0;
     {
         QApplication app(argc, argv);
-        const long withApp = StatusKb("VmRSS:");
+        const long withApp = StatusKb(getpid(), "VmRSS:");
         if (!g_saveDir.empty()) {
             std::ifstream in("/proc/self/smaps");
             std::ofstream(g_saveDir + "/smaps-with-QApplication.txt") << in.rdbuf();
@@ -297,7 +234,7 @@ int main(int argc, char** argv) {
         window.show();
         window.FinishStartup();
         Wait(500);
-        const long started = StatusKb("VmRSS:");
+        const long started = StatusKb(getpid(), "VmRSS:");
         std::printf("memory (MB, resident): before the application %.1f, with QApplication %.1f, main "
                     "window shown %.1f\n",
                     Mb(before), Mb(withApp), Mb(started));
@@ -331,7 +268,7 @@ int main(int argc, char** argv) {
             client.Windows().SetActive(client.Windows().Find("#bench"));
             client.ActiveWindowName = "#bench";
             Wait(1000);
-            const long joined = StatusKb("VmRSS:");
+            const long joined = StatusKb(getpid(), "VmRSS:");
             std::printf("  after the join of a 2000-nick channel, shown: %.1f\n", Mb(joined));
             if (smaps)
                 PrintKinds("after the join");
@@ -347,7 +284,7 @@ int main(int argc, char** argv) {
             QObject::connect(&tick, &QTimer::timeout, [&] {
                 const unsigned got = client.Link().LinesReceived() - base;
                 while (rss.size() < got / 10000 && rss.size() < static_cast<size_t>(lines / 10000))
-                    rss.push_back(StatusKb("VmRSS:"));
+                    rss.push_back(StatusKb(getpid(), "VmRSS:"));
                 if (got >= static_cast<unsigned>(lines) + 1 || limit.elapsed() > 600000 ||
                     waitpid(server, &status, WNOHANG) == server) {
                     ended = waitpid(server, &status, WNOHANG) == server;
@@ -357,12 +294,12 @@ int main(int argc, char** argv) {
             tick.start(5);
             loop.exec();
             const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-            const long peak = StatusKb("VmHWM:");
-            const long atEnd = StatusKb("VmRSS:");
+            const long peak = StatusKb(getpid(), "VmHWM:");
+            const long atEnd = StatusKb(getpid(), "VmRSS:");
             Wait(11000);
-            const long settled = StatusKb("VmRSS:");
+            const long settled = StatusKb(getpid(), "VmRSS:");
             ReturnFreedMemory();
-            const long trimmed = StatusKb("VmRSS:");
+            const long trimmed = StatusKb(getpid(), "VmRSS:");
             const int at = client.Windows().Find("#bench");
             std::printf("%d lines %s: %.1f s; the channel view holds %d characters, %s\n", lines,
                         fast ? "at full speed" : "at 10,000 a second", seconds,

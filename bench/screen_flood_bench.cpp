@@ -17,6 +17,8 @@
 #include "app/ui/main_window.h"
 #include "display/output_pipeline.h"
 #include "display/ui/rich_output_view.h"
+
+#include "bench_stream.h"
 #include "protocol/server_link.h"
 
 #include <QApplication>
@@ -47,37 +49,15 @@
 
 namespace {
 
+using bench::ChannelLine;
+using bench::SendAll;
+using bench::StartXvfb;
+using bench::StatusKb;
 using Clock = std::chrono::steady_clock;
 const char* kEndToken = "bench-end";
 
 double Since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
-std::string Header() {
-    std::string s = ":irc.bench.test 001 ann :Welcome to the bench network ann!ann@127.0.0.1\r\n";
-    s += ":ann!ann@127.0.0.1 JOIN :#bench\r\n";
-    std::string names;
-    for (int i = 0; i < 2000; ++i) {
-        names += (i % 10 == 0 ? "@" : "") + std::string("user") + std::to_string(i) + " ";
-        if (names.size() > 400 || i == 1999) {
-            s += ":irc.bench.test 353 ann = #bench :" + names + "\r\n";
-            names.clear();
-        }
-    }
-    s += ":irc.bench.test 366 ann #bench :End of NAMES list\r\n";
-    return s;
-}
-
-std::string ChannelLine(int i) {
-    static const char* nicks[] = {"alice", "bob", "carol", "dave", "erin", "frank", "grace", "heidi"};
-    std::string n = nicks[i % 8];
-    return ":" + n + "!~" + n + "@host" + std::to_string(i % 97) + ".example PRIVMSG #bench :line " +
-           std::to_string(i) +
-           " \x03"
-           "04red\x03 and \x02"
-           "bold\x02 \x03"
-           "12,08blue on yellow\x03 plain text\r\n";
 }
 
 // CPU seconds (user + system) of a process, from /proc.
@@ -102,15 +82,6 @@ double ProcessCpu(pid_t pid) {
     return (std::stod(fields[11]) + std::stod(fields[12])) / tck;
 }
 
-long StatusKb(pid_t pid, const char* key) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind(key, 0) == 0)
-            return std::atol(line.c_str() + std::strlen(key) + 1);
-    return 0;
-}
-
 double SelfCpu() {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
@@ -127,19 +98,7 @@ double ThreadCpu() {
 // (paced at `rate` a second, or at full speed when rate is 0), then the PING, and waits for the PONG.
 class FloodServer {
 public:
-    FloodServer() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        int one = 1;
-        setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
-        ::listen(m_fd, 4);
-    }
+    FloodServer() { m_fd = bench::ListenLoopback(m_port); }
     ~FloodServer() { ::close(m_fd); }
     int Port() const { return m_port; }
 
@@ -180,7 +139,7 @@ public:
                 SendAll(c, ":irc.bench.test CAP * LS :\r\n");
             }
         }
-        std::string header = Header();
+        std::string header = bench::ChannelHeader();
         SendAll(c, header);
         std::this_thread::sleep_for(std::chrono::duration<double>(Settle));
         if (OnFloodStart)
@@ -242,37 +201,9 @@ public:
     }
 
 private:
-    static bool SendAll(int c, const std::string& s) {
-        size_t done = 0;
-        while (done < s.size()) {
-            ssize_t n = ::send(c, s.data() + done, s.size() - done, MSG_NOSIGNAL);
-            if (n <= 0)
-                return false;
-            done += static_cast<size_t>(n);
-        }
-        return true;
-    }
     int m_fd = -1;
     int m_port = 0;
 };
-
-pid_t StartXvfb(int display) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        const std::string d = ":" + std::to_string(display);
-        execlp("Xvfb", "Xvfb", d.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    const std::string sock = "/tmp/.X11-unix/X" + std::to_string(display);
-    for (int i = 0; i < 100; ++i) {
-        struct stat st {};
-        if (::stat(sock.c_str(), &st) == 0)
-            return pid;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return pid;
-}
 
 int RunShell(const std::string& cmd) {
     return std::system(cmd.c_str());
