@@ -217,9 +217,11 @@ TEST(CapOnTheWire, ServersWithoutCapRegisterAsBefore) {
         const bool silent = std::string(cs.name) == "silent";
         c.client.Link().CapTimeoutMs = silent ? 300 : 10000;
         c.client.Link().Connect1Click();
-        ASSERT_TRUE(WaitFor([&] { return wire.Has("JOIN #room"); })) << cs.name;
+        // The join and the perform line may reach the server in two reads.
+        ASSERT_TRUE(WaitFor([&] {
+            return wire.Has("JOIN #room") && wire.Has("PRIVMSG bob :after the welcome");
+        })) << cs.name;
         EXPECT_EQ(c.client.State().Registration, TRegistration::Registered) << cs.name;
-        EXPECT_TRUE(wire.Has("PRIVMSG bob :after the welcome")) << cs.name;
         EXPECT_FALSE(wire.Has("AUTHENTICATE PLAIN")) << cs.name;
         EXPECT_EQ(wire.Has("CAP END"), silent) << cs.name;
     }
