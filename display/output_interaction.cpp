@@ -145,7 +145,7 @@ TClickResult DecideClick(const TClickInput& in) {
         std::string target = StripNickDecor(name);
         if (target.empty())
             return {};
-        bool channel = target[0] == '#' || target[0] == '&';
+        const bool channel = in.ChanTypes.find(target[0]) != std::string::npos;
         return {channel ? TClickAction::ChannelMenu : TClickAction::NickMenu, target};
     }
     if (in.Ctrl) {

@@ -39,7 +39,8 @@ struct TClickInput {
     bool Right = false;     // right button, else left
     bool Ctrl = false;
     bool Shift = false;
-    bool Multipage = true; // multipage mode: plain words need Ctrl or Shift
+    bool Multipage = true;        // multipage mode: plain words need Ctrl or Shift
+    std::string ChanTypes = "#&"; // the characters a channel name starts with (CHANTYPES)
 };
 // What a click on an output view does.
 TClickResult DecideClick(const TClickInput& in);

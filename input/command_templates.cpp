@@ -95,11 +95,15 @@ std::string ExpandTemplate(const std::string& templ, const std::string& args) {
     return Trim(t);
 }
 
-std::string CommandDialogInput(const std::string& e, int commandIndex, const std::string& activeWindowName) {
+std::string CommandDialogInput(const std::string& e, int commandIndex, const std::string& activeWindowName,
+                               const std::string& chanTypes) {
+    auto channel = [&chanTypes](const std::string& name) {
+        return !name.empty() && chanTypes.find(name[0]) != std::string::npos;
+    };
     std::string input = e;
-    if (!e.empty() && !StartsWithChannelChar(e) && commandIndex == kJoinTemplate)
+    if (!e.empty() && !channel(e) && commandIndex == kJoinTemplate)
         input = "#" + e;
-    if (e.empty() && commandIndex == kPartTemplate && StartsWith(activeWindowName, "#"))
+    if (e.empty() && commandIndex == kPartTemplate && channel(activeWindowName))
         input = activeWindowName;
     return input;
 }

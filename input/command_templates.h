@@ -30,5 +30,7 @@ std::string TemplateCommandWord(const char* templ);
 std::string ExpandTemplate(const std::string& templ, const std::string& args);
 
 // The argument text the dialog's OK button produces from the edit field E: a "#" is put before a
-// bare channel name for Join; an empty Part takes the active channel.
-std::string CommandDialogInput(const std::string& e, int commandIndex, const std::string& activeWindowName);
+// bare channel name for Join; an empty Part takes the active channel. A channel name starts with
+// one of chanTypes (the server's CHANTYPES).
+std::string CommandDialogInput(const std::string& e, int commandIndex, const std::string& activeWindowName,
+                               const std::string& chanTypes = "#&");

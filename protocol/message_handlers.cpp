@@ -239,7 +239,7 @@ void HandlePrivmsg(TDispatchContext& c) {
     auto& s = env.Settings();
     auto& state = env.State();
     // Who spoke in a channel comes first when a nickname is completed there.
-    if (int i = StartsWithChannelChar(p.Target) ? env.Windows().Find(p.Target, 1) : -1; i >= 0)
+    if (int i = env.Windows().IsChannel(p.Target) ? env.Windows().Find(p.Target, 1) : -1; i >= 0)
         NoteSpeaker(env.Windows().At(i).RecentSpeakers, p.Nick);
     if (!p.Target.empty() && !env.ActiveWindowName().empty())
         c.Window = env.ActiveWindowName();

@@ -269,6 +269,7 @@ void TOutputMenus::OutputClick(TRichOutputView* view, const QPoint& pos, Qt::Mou
     in.Ctrl = mods & Qt::ControlModifier;
     in.Shift = mods & Qt::ShiftModifier;
     in.Multipage = m_client.WindowManager().MultipageMode();
+    in.ChanTypes = m_client.State().ChanTypes;
     TClickResult r = DecideClick(in);
     switch (r.Action) {
     case TClickAction::None:

@@ -64,8 +64,8 @@ void TCommandDialog::FormCreate() {
 
 void TCommandDialog::OkClick() {
     auto& commands = m_client.Commands();
-    commands.CommandInput =
-        CommandDialogInput(FromQt(m_edit->text()), commands.CommandIndex, m_client.ActiveWindowName);
+    commands.CommandInput = CommandDialogInput(FromQt(m_edit->text()), commands.CommandIndex,
+                                               m_client.ActiveWindowName, m_client.State().ChanTypes);
     accept();
 }
 

@@ -50,6 +50,15 @@ TEST(CommandTemplates, DialogRunsTheseLines) {
     }
 }
 
+// Join and Part know a channel by the server's channel characters.
+TEST(CommandTemplates, DialogInputFollowsTheServersChannelCharacters) {
+    EXPECT_EQ(CommandDialogInput("!abcde", kJoinTemplate, "", "#&!"), "!abcde");
+    EXPECT_EQ(CommandDialogInput("!abcde", kJoinTemplate, "", "#&"), "#!abcde");
+    EXPECT_EQ(CommandDialogInput("", kPartTemplate, "&local", "#&"), "&local");
+    EXPECT_EQ(CommandDialogInput("", kPartTemplate, "&local", "#"), "");
+    EXPECT_EQ(CommandDialogInput("", kPartTemplate, "+modeless", "#&+"), "+modeless");
+}
+
 TEST(CommandTemplates, EmptyWordsAndSurplusWords) {
     // A leading blank gives an empty first word; surplus words go to the last parameter.
     EXPECT_EQ(ExpandTemplate("KICK %%P1 %%P2 :%%P3", " bob"), "KICK  bob");

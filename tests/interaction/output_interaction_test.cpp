@@ -139,6 +139,29 @@ TEST(Clicks, Table) {
     }
 }
 
+// A right click on a name that starts with one of the server's channel characters opens the
+// channel menu; a character the server does not name opens the nick menu.
+TEST(Clicks, ChannelMenuFollowsTheServersChannelCharacters) {
+    struct Case {
+        const char* word;
+        const char* chanTypes;
+        TClickAction action;
+    } cases[] = {
+        {"[!abcde]", "#&!", TClickAction::ChannelMenu},
+        {"[!abcde]", "#&", TClickAction::NickMenu},
+        {"[&local]", "#", TClickAction::NickMenu},
+        {"[#chan]", "#", TClickAction::ChannelMenu},
+    };
+    for (const Case& c : cases) {
+        TClickInput in;
+        in.Word = c.word;
+        in.Right = true;
+        in.Multipage = false;
+        in.ChanTypes = c.chanTypes;
+        EXPECT_EQ(DecideClick(in).Action, c.action) << c.word << " " << c.chanTypes;
+    }
+}
+
 } // namespace
 
 namespace {
