@@ -78,6 +78,20 @@ inline int ListenLoopback(int& port, int backlog = 4) {
     return fd;
 }
 
+// A connection to 127.0.0.1:port; -1 when it fails.
+inline int ConnectLoopback(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // A figure of /proc/PID/status in kB ("VmRSS:", "VmHWM:"); 0 when there is none.
 inline long StatusKb(pid_t pid, const char* key) {
     std::ifstream f("/proc/" + std::to_string(pid) + "/status");

@@ -10,6 +10,7 @@
 #include "transfer/send_window.h"
 #include "transfer/transfers.h"
 
+#include "bench_stream.h"
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -37,15 +38,8 @@ namespace {
 class BenchHost : public IHost {
 public:
     std::unique_ptr<IOutputView> CreateOutputView() override { return std::make_unique<MemoryOutputView>(); }
-    std::string InputLineText() const override { return {}; }
-    void SetInputLineText(const std::string&) override {}
-    void FocusInputLine() override {}
     bool IsForeground() const override { return true; }
-    bool InTray() const override { return false; }
-    void ProcessEvents() override {}
     TAnswer Ask(const std::string&, const std::string&, TQuestionKind) override { return TAnswer::Yes; }
-    void ShowPopup(const std::string&, const std::string&, const std::string&, int) override {}
-    void StartTrayBlinking() override {}
 };
 
 int FreePort() {
@@ -71,16 +65,8 @@ QByteArray Md5(const QString& path) {
 
 // A plain copy: one thread reads the file and writes 64 KB pieces, the other reads and writes them.
 double PlainCopy(const QString& from, const QString& to, int64_t size) {
-    int port = FreePort();
-    int lfd = ::socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    ::setsockopt(lfd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(static_cast<uint16_t>(port));
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(lfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    ::listen(lfd, 1);
+    int port = 0;
+    const int lfd = bench::ListenLoopback(port, 1);
     QElapsedTimer t;
     t.start();
     std::thread sender([&] {
@@ -98,8 +84,7 @@ double PlainCopy(const QString& from, const QString& to, int64_t size) {
         ::close(in);
         ::close(c);
     });
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    int fd = bench::ConnectLoopback(port);
     int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     char buf[65536];
     ssize_t n;
@@ -120,19 +105,11 @@ double PlainCopy(const QString& from, const QString& to, int64_t size) {
 // two plain threads, without files, event loop or hand-off.
 double Lockstep(int block, int64_t size) {
     int sv[2];
-    int port = FreePort();
-    int lfd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int port = 0;
+    const int lfd = bench::ListenLoopback(port, 1);
     int one = 1;
-    ::setsockopt(lfd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(static_cast<uint16_t>(port));
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(lfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    ::listen(lfd, 1);
-    sv[0] = ::socket(AF_INET, SOCK_STREAM, 0);
+    sv[0] = bench::ConnectLoopback(port);
     ::setsockopt(sv[0], IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    ::connect(sv[0], reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     sv[1] = ::accept(lfd, nullptr, nullptr);
     ::setsockopt(sv[1], IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     QElapsedTimer t;
@@ -268,16 +245,8 @@ double PlainSendsToClient(const QTemporaryDir& dir, int block, int64_t size) {
     b.State().Connected = true;
     b.Settings().AutoGet = true;
     b.Link().SetTestSink([](const std::string&) { return true; });
-    const int port = FreePort();
-    int lfd = ::socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    ::setsockopt(lfd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(static_cast<uint16_t>(port));
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(lfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    ::listen(lfd, 1);
+    int port = 0;
+    const int lfd = bench::ListenLoopback(port, 1);
     QEventLoop loop;
     double seconds = 0;
     std::thread sender([&] {

@@ -22,18 +22,12 @@ namespace {
 class BenchHost : public IHost {
 public:
     std::unique_ptr<IOutputView> CreateOutputView() override { return std::make_unique<MemoryOutputView>(); }
-    std::string InputLineText() const override { return {}; }
-    void SetInputLineText(const std::string&) override {}
-    void FocusInputLine() override {}
     bool IsForeground() const override { return true; }
-    bool InTray() const override { return false; }
     void ProcessEvents() override {
         ++processed;
         QCoreApplication::processEvents();
     }
     TAnswer Ask(const std::string&, const std::string&, TQuestionKind) override { return TAnswer::No; }
-    void ShowPopup(const std::string&, const std::string&, const std::string&, int) override {}
-    void StartTrayBlinking() override {}
     long processed = 0;
 };
 

@@ -29,15 +29,9 @@ public:
         views.push_back(v.get());
         return v;
     }
-    std::string InputLineText() const override { return {}; }
-    void SetInputLineText(const std::string&) override {}
-    void FocusInputLine() override {}
     bool IsForeground() const override { return true; }
-    bool InTray() const override { return false; }
     void ProcessEvents() override { QApplication::processEvents(); }
     TAnswer Ask(const std::string&, const std::string&, TQuestionKind) override { return TAnswer::No; }
-    void ShowPopup(const std::string&, const std::string&, const std::string&, int) override {}
-    void StartTrayBlinking() override {}
 };
 
 // CPU seconds of this thread: on a loaded machine the wall clock also counts other programs.

@@ -21,15 +21,8 @@ constexpr double kGoalMicros = 26.0;
 class BenchHost : public IHost {
 public:
     std::unique_ptr<IOutputView> CreateOutputView() override { return std::make_unique<MemoryOutputView>(); }
-    std::string InputLineText() const override { return {}; }
-    void SetInputLineText(const std::string&) override {}
-    void FocusInputLine() override {}
     bool IsForeground() const override { return true; }
-    bool InTray() const override { return false; }
-    void ProcessEvents() override {}
     TAnswer Ask(const std::string&, const std::string&, TQuestionKind) override { return TAnswer::No; }
-    void ShowPopup(const std::string&, const std::string&, const std::string&, int) override {}
-    void StartTrayBlinking() override {}
 };
 
 std::string Member(int n) {

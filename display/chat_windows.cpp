@@ -126,8 +126,8 @@ void TUserList::Clear() {
         Changed();
 }
 
-void TUserList::SetItems(std::vector<TUserItem> items) {
-    m_keyedWith = CaseMapping();
+// The items with their keys, each at an address of its own, in key order.
+std::vector<std::unique_ptr<TUserItem>> TUserList::KeyedAndSorted(std::vector<TUserItem> items) const {
     std::vector<std::unique_ptr<TUserItem>> owned;
     owned.reserve(items.size());
     for (auto& item : items) {
@@ -135,6 +135,12 @@ void TUserList::SetItems(std::vector<TUserItem> items) {
         owned.push_back(std::make_unique<TUserItem>(std::move(item)));
     }
     std::stable_sort(owned.begin(), owned.end(), KeyLess);
+    return owned;
+}
+
+void TUserList::SetItems(std::vector<TUserItem> items) {
+    m_keyedWith = CaseMapping();
+    std::vector<std::unique_ptr<TUserItem>> owned = KeyedAndSorted(std::move(items));
     m_items = std::move(owned);
     Rebuild();
     if (Changed)
@@ -143,13 +149,7 @@ void TUserList::SetItems(std::vector<TUserItem> items) {
 
 void TUserList::AddItems(std::vector<TUserItem> items) {
     Rekey();
-    std::vector<std::unique_ptr<TUserItem>> owned;
-    owned.reserve(items.size());
-    for (auto& item : items) {
-        item.Key = KeyOf(item.Text);
-        owned.push_back(std::make_unique<TUserItem>(std::move(item)));
-    }
-    std::stable_sort(owned.begin(), owned.end(), KeyLess);
+    std::vector<std::unique_ptr<TUserItem>> owned = KeyedAndSorted(std::move(items));
     size_t old = m_items.size();
     for (auto& item : owned)
         IndexItem(item.get());

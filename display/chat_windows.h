@@ -63,6 +63,7 @@ public:
     std::function<void()> Changed;
 
 private:
+    std::vector<std::unique_ptr<TUserItem>> KeyedAndSorted(std::vector<TUserItem> items) const;
     void IndexItem(TUserItem* item);
     void UnindexItem(TUserItem* item);
     void Rebuild();

@@ -17,15 +17,8 @@ namespace {
 class FuzzHost : public IHost {
 public:
     std::unique_ptr<IOutputView> CreateOutputView() override { return std::make_unique<MemoryOutputView>(); }
-    std::string InputLineText() const override { return {}; }
-    void SetInputLineText(const std::string&) override {}
-    void FocusInputLine() override {}
     bool IsForeground() const override { return true; }
-    bool InTray() const override { return false; }
-    void ProcessEvents() override {}
     TAnswer Ask(const std::string&, const std::string&, TQuestionKind) override { return TAnswer::No; }
-    void ShowPopup(const std::string&, const std::string&, const std::string&, int) override {}
-    void StartTrayBlinking() override {}
 };
 
 } // namespace

@@ -158,24 +158,12 @@ TServerLink::TServerLink(IProtocolNeeds& needs, TSettings& settings, TConnection
     };
     actions.Disconnect = [this] {
         m_env.State().UserDisconnect = true; // a refused login would only be refused again
-        QMetaObject::invokeMethod(
-            &m_receiver,
-            [this] {
-                if (m_env.State().Connected)
-                    Disconnect();
-            },
-            Qt::QueuedConnection);
+        DisconnectLater();
     };
     actions.StsUpgrade = [this](int port) {
         m_stsUpgrades[LowerCase(m_targetHost)] = port;
         m_stsReconnect = true;
-        QMetaObject::invokeMethod(
-            &m_receiver,
-            [this] {
-                if (m_env.State().Connected)
-                    Disconnect();
-            },
-            Qt::QueuedConnection);
+        DisconnectLater();
     };
     actions.StsPolicy = [this](long long duration) {
         StsPolicies().Store(m_targetHost, m_targetPort, duration, QDateTime::currentSecsSinceEpoch());
@@ -198,6 +186,16 @@ TServerLink::TServerLink(IProtocolNeeds& needs, TSettings& settings, TConnection
     m_checkTimer->setInterval(2000);
     QObject::connect(m_checkTimer, &QTimer::timeout, [this] { ConnectionCheck(); });
     m_checkTimer->start();
+}
+
+void TServerLink::DisconnectLater() {
+    QMetaObject::invokeMethod(
+        &m_receiver,
+        [this] {
+            if (m_env.State().Connected)
+                Disconnect();
+        },
+        Qt::QueuedConnection);
 }
 
 TServerLink::~TServerLink() {

@@ -97,6 +97,8 @@ protected:
     int m_savedPingInterval = 0;
 
 private:
+    // Disconnects from the event loop, once the caller's own work is done.
+    void DisconnectLater();
     void OnStatus(TConnectionStatus status);
     // The "connected" handling: proxy exchange, keep-alive, registration. False when the
     // connection has to be given up (TLS through the proxy failed).

@@ -229,7 +229,7 @@ void TOutputMenus::HookView(int index) {
     connect(view, &TRichOutputView::SelectionChanged, this, [this, view] {
         if (!m_client.Settings().AutoSelection || m_client.Output().OutputBusy)
             return;
-        if (view->Selection().HasSelection())
+        if (view->SelectionLength() > 0)
             view->Copy();
     });
 }
@@ -330,8 +330,7 @@ bool TOutputMenus::eventFilter(QObject* watched, QEvent* event) {
     if (auto* view = qobject_cast<TRichOutputView*>(viewport->parentWidget());
         view && view->viewport() == viewport) {
         if (type == QEvent::MouseMove) {
-            const TViewSelection sel = view->Selection();
-            int length = sel.End() - sel.Start();
+            const int length = view->SelectionLength();
             if (length != m_lastSelLength) {
                 m_lastSelLength = length;
                 // The input line leaves the focus alone while the user selects.

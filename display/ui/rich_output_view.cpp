@@ -53,7 +53,7 @@ TRichOutputView::TRichOutputView(QWidget* parent) : QAbstractScrollArea(parent) 
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     SetFont(m_font);
-    SetColors(m_text, m_background);
+    SetColors(0xFFFFFF, m_background);
 
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(kFlushDelayMs);
@@ -132,15 +132,6 @@ void TRichOutputView::AppendLine(const std::string& text, const TCharFormat& for
 // without two equal neighbours.
 void TRichOutputView::SetRuns(TLine& line, int from, int to, int format) {
     std::vector<TRun>& runs = line.Runs;
-    auto formatAt = [&runs](int column) {
-        int f = runs.empty() ? 0 : runs.front().Format;
-        for (const TRun& r : runs) {
-            if (r.Start > column)
-                break;
-            f = r.Format;
-        }
-        return f;
-    };
     const int length = static_cast<int>(line.Text.size());
     // Colour codes format a new line from left to right: each range starts in the last run.
     if (!runs.empty() && from >= runs.back().Start) {
@@ -158,7 +149,7 @@ void TRichOutputView::SetRuns(TLine& line, int from, int to, int format) {
             add(to, after);
         return;
     }
-    const int after = to < length ? formatAt(to) : -1;
+    const int after = to < length ? RunFormat(runs, to) : -1;
     std::vector<TRun> out;
     out.reserve(runs.size() + 2);
     for (const TRun& r : runs)
@@ -289,13 +280,17 @@ TCharFormat TRichOutputView::FormatAt(int position) const {
     const int column = position - line.Start;
     if (column >= line.Text.size() || line.Runs.empty())
         return {};
-    int f = line.Runs.front().Format;
-    for (const TRun& r : line.Runs) {
+    return m_formats[static_cast<size_t>(RunFormat(line.Runs, column))];
+}
+
+int TRichOutputView::RunFormat(const std::vector<TRun>& runs, int column) {
+    int f = runs.empty() ? 0 : runs.front().Format;
+    for (const TRun& r : runs) {
         if (r.Start > column)
             break;
         f = r.Format;
     }
-    return m_formats[static_cast<size_t>(f)];
+    return f;
 }
 
 void TRichOutputView::SetFont(const TViewFont& font) {
@@ -318,7 +313,6 @@ void TRichOutputView::SetFont(const TViewFont& font) {
 }
 
 void TRichOutputView::SetColors(TRgb text, TRgb background) {
-    m_text = text;
     m_background = background;
     QPalette p = palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -496,7 +490,7 @@ void TRichOutputView::paintEvent(QPaintEvent* e) {
     QPainter p(viewport());
     p.fillRect(e->rect(), Rgb(m_background));
     const std::vector<TPlaced> placed = Placement();
-    const TViewSelection sel = SelectionShown() ? Selection() : TViewSelection();
+    const auto [selStart, selEnd] = SelectionShown() ? SelectionRange() : std::pair<int, int>(0, 0);
     QTextCharFormat selected;
     selected.setBackground(palette().brush(QPalette::Active, QPalette::Highlight));
     selected.setForeground(palette().brush(QPalette::Active, QPalette::HighlightedText));
@@ -507,9 +501,9 @@ void TRichOutputView::paintEvent(QPaintEvent* e) {
             continue;
         const TLine& line = m_lines[static_cast<size_t>(at.Line)];
         QList<QTextLayout::FormatRange> overlay;
-        if (sel.HasSelection()) {
-            const int from = std::max(sel.Start(), line.Start) - line.Start;
-            const int to = std::min(sel.End(), line.Start + static_cast<int>(line.Text.size())) - line.Start;
+        if (selEnd > selStart) {
+            const int from = std::max(selStart, line.Start) - line.Start;
+            const int to = std::min(selEnd, line.Start + static_cast<int>(line.Text.size())) - line.Start;
             if (to > from)
                 overlay.push_back({from, to - from, selected});
         }

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QTextLayout;
@@ -87,6 +88,8 @@ public:
     void SetShowSelectionUnfocused(bool on);
     // The user's selection, also while it is hidden.
     TViewSelection Selection() const;
+    // Its length, without copying its text.
+    int SelectionLength() const;
     // Whether a selection is drawn now.
     bool SelectionShown() const;
     // Selects [anchor, position) in either order; tells of it when it changed.
@@ -154,6 +157,10 @@ private:
     int FormatIndex(const TCharFormat& format);
     const QTextCharFormat& QtFormat(int index) const;
     void SetRuns(TLine& line, int from, int to, int format);
+    // The format index of the run holding a column of the line.
+    static int RunFormat(const std::vector<TRun>& runs, int column);
+    // The selection's ends, first the smaller.
+    std::pair<int, int> SelectionRange() const;
     int LineOf(int position) const;
     QTextLayout* LayoutOf(int line) const;
     qreal HeightOf(int line) const;
@@ -183,7 +190,6 @@ private:
     QFont m_qfont;
     qreal m_lineSpacing = 14;
     TRgb m_background = 0x000000;
-    TRgb m_text = 0xFFFFFF;
     bool m_wrap = true;
 
     bool m_wantBottom = false;

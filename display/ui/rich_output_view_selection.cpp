@@ -112,10 +112,19 @@ QString TRichOutputView::TextBetween(int start, int end) const {
     return out;
 }
 
+std::pair<int, int> TRichOutputView::SelectionRange() const {
+    return {std::clamp(std::min(m_anchor, m_position), 0, m_length),
+            std::clamp(std::max(m_anchor, m_position), 0, m_length)};
+}
+
 TViewSelection TRichOutputView::Selection() const {
-    const int start = std::clamp(std::min(m_anchor, m_position), 0, m_length);
-    const int end = std::clamp(std::max(m_anchor, m_position), 0, m_length);
+    const auto [start, end] = SelectionRange();
     return TViewSelection(start, end, TextBetween(start, end));
+}
+
+int TRichOutputView::SelectionLength() const {
+    const auto [start, end] = SelectionRange();
+    return end - start;
 }
 
 bool TRichOutputView::SelectionShown() const {
@@ -282,7 +291,7 @@ void TRichOutputView::keyPressEvent(QKeyEvent* e) {
 void TRichOutputView::contextMenuEvent(QContextMenuEvent* e) {
     QMenu menu(this);
     QAction* copy = menu.addAction(tr("&Copy"), this, [this] { Copy(); });
-    copy->setEnabled(Selection().HasSelection());
+    copy->setEnabled(SelectionLength() > 0);
     menu.addAction(tr("Select All"), this, [this] { Select(0, m_length); });
     menu.exec(e->globalPos());
 }
