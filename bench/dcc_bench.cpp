@@ -1,7 +1,12 @@
 // Moves one file over loopback from a sending client to a receiving client at each packet size,
 // through the real send loop and the real receive path, and prints the throughput beside a plain
 // socket copy of the same file (the limit), then each side of the client against the plain
-// lockstep exchange. Usage: dcc_bench [megabytes, default 200] [8192] [rounds, default 7]
+// lockstep exchange. Usage: dcc_bench [megabytes, default 200] [8192] [rounds, default 7] [--unpinned]
+//
+// A lockstep exchange over loopback is bound by how fast one thread wakes the other, and on a
+// machine of many processors that swings by a factor of two or three from one run to the next
+// with the processors the threads land on. So by default everything runs on the same two
+// processors, plain exchange and client alike; --unpinned leaves the choice to the scheduler.
 #include "app/client.h"
 #include "app/host.h"
 #include "display/memory_output_view.h"
@@ -28,6 +33,8 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sched.h>
+#include <string>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -272,6 +279,25 @@ double PlainSendsToClient(const QTemporaryDir& dir, int block, int64_t size) {
     return got == size && seconds > 0 ? size / 1e6 / seconds : 0;
 }
 
+// Keeps this thread, and every thread it starts from now on, to the last two processors it may
+// use (the first is the likeliest to serve interrupts); the processors, or "" when not pinned.
+std::string PinToTwoProcessors() {
+    cpu_set_t allowed;
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 3)
+        return {};
+    std::vector<int> cpus;
+    for (int c = CPU_SETSIZE - 1; c >= 0 && cpus.size() < 2; --c)
+        if (CPU_ISSET(c, &allowed))
+            cpus.push_back(c);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int c : cpus)
+        CPU_SET(c, &two);
+    if (::sched_setaffinity(0, sizeof two, &two) != 0)
+        return {};
+    return std::to_string(cpus[1]) + "," + std::to_string(cpus[0]);
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -280,6 +306,18 @@ double Median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread exists, so that all of them, Qt's own included, inherit it.
+    std::vector<char*> args;
+    bool pin = true;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string(argv[i]) == "--unpinned")
+            pin = false;
+        else
+            args.push_back(argv[i]);
+    }
+    argc = static_cast<int>(args.size());
+    argv = args.data();
+    const std::string pinned = pin ? PinToTwoProcessors() : std::string();
     QCoreApplication app(argc, argv);
     const int64_t megabytes = argc > 1 ? std::atoll(argv[1]) : 200;
     const int64_t size = megabytes * 1000 * 1000;
@@ -313,7 +351,9 @@ int main(int argc, char** argv) {
         to.open(QIODevice::WriteOnly);
         to.write(from.read(side));
     }
-    std::printf("DCC over loopback, %lld MB file\n", static_cast<long long>(megabytes));
+    std::printf("DCC over loopback, %lld MB file, %s\n", static_cast<long long>(megabytes),
+                pinned.empty() ? "on the processors the scheduler picks"
+                               : ("on processors " + pinned).c_str());
 
     const double limit = PlainCopy(source, dir.filePath("plain.bin"), size);
     QFile::remove(dir.filePath("plain.bin"));

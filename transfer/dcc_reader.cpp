@@ -1,7 +1,6 @@
 #include "transfer/dcc_reader.h"
 
 #include "transfer/dcc_format.h"
-#include "transfer/file_writer.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -55,12 +54,24 @@ void TDccReader::PostProgress(bool failed, bool always) {
         Qt::QueuedConnection);
 }
 
+namespace {
+
+// Writes all of data at the position; false when the file cannot take it.
+bool WriteAt(int fd, const char* data, size_t length, int64_t at) {
+    for (size_t done = 0; done < length;) {
+        const ssize_t w = ::pwrite(fd, data + done, length - done, at + static_cast<int64_t>(done));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        done += static_cast<size_t>(w);
+    }
+    return true;
+}
+
+} // namespace
+
 void TDccReader::run() {
-    // What arrives is collected and handed to the file writer in large pieces: at kWriteBatch,
-    // when progress is told, when the peer pauses for kProgressMs (then waiting until it is in the
-    // file) and before the thread ends, so the file never lags behind the acknowledgements for
-    // long, and the disk is never in a block's round trip.
-    constexpr size_t kWriteBatch = 256 * 1024;
     constexpr int kProgressMs = 100;
     // Blocking reads that give up after kProgressMs: one call per block while data flows, and a
     // look at the time when the peer pauses. Terminate() wakes a waiting read.
@@ -70,53 +81,34 @@ void TDccReader::run() {
     timeval tv{0, kProgressMs * 1000};
     ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
 
-    constexpr size_t kCapacity = kWriteBatch + 65536;
-    std::vector<char> buffer(kCapacity);
-    size_t have = 0;
+    std::vector<char> buffer(65536);
+    // What is in the file, and so what the window may hear of.
     int64_t received = m_received->load();
     auto alive = m_alive;
     bool peerGone = false;
     using Steady = std::chrono::steady_clock;
     Steady::time_point lastProgress{};
     bool progressOwed = false;
-    // What is in the file; the window hears of it only through tell() and at the end, so it
-    // never learns of the completion before the last acknowledgement has gone out.
-    std::atomic<int64_t> written{received};
-    int64_t told = received;
-    TFileWriter writer(m_fileFd, received, kCapacity, written);
-    auto hand = [&] {
-        const bool ok = writer.Put(buffer, have);
-        have = 0;
-        return ok;
-    };
-    // Everything received is in the file.
-    auto flush = [&] { return hand() && writer.Drain(); };
     auto tell = [&] {
         lastProgress = Steady::now();
         progressOwed = false;
-        told = written.load();
-        m_received->store(told);
+        m_received->store(received);
         PostProgress(false, false);
     };
+    auto fail = [&] {
+        m_received->store(received);
+        PostProgress(true, true);
+    };
     while (!m_stop) {
-        if (have >= kWriteBatch && !hand()) {
-            PostProgress(true, true);
-            return;
-        }
-        const ssize_t n = ::recv(m_fd, buffer.data() + have, buffer.size() - have, 0);
+        const ssize_t n = ::recv(m_fd, buffer.data(), buffer.size(), 0);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (m_stop)
                 break;
-            // The peer pauses: write what there is and tell the window.
-            if (have > 0 || progressOwed || told != received) {
-                if (!flush()) {
-                    PostProgress(true, true);
-                    return;
-                }
+            // The peer pauses: the window hears of the rest.
+            if (progressOwed)
                 tell();
-            }
             continue;
         }
         if (n <= 0) {
@@ -124,41 +116,37 @@ void TDccReader::run() {
             break;
         }
         // Whatever comes beyond the size is not written: the file ends at the size.
-        const int64_t take = std::min<int64_t>(std::max<int64_t>(0, m_size - received), n);
-        received += take;
-        have += static_cast<size_t>(take);
-        const std::string ack = EncodeAck(static_cast<uint32_t>(received));
-        if (received >= m_size) {
+        const size_t take =
+            static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(0, m_size - received), n));
+        const std::string ack = EncodeAck(static_cast<uint32_t>(received + static_cast<int64_t>(take)));
+        if (received + static_cast<int64_t>(take) >= m_size) {
             // The last acknowledgement only once the file is complete.
-            if (!flush()) {
-                PostProgress(true, true);
+            if (!WriteAt(m_fileFd, buffer.data(), take, received)) {
+                fail();
                 return;
             }
+            received += static_cast<int64_t>(take);
             ::send(m_fd, ack.data(), ack.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            m_received->store(written.load());
+            m_received->store(received);
             PostProgress(false, true);
             return;
         }
-        // A failed write stops the transfer at the next hand-over. A peer that does not read its
+        // The acknowledgement goes first and the block is written while it travels and the next
+        // block comes, so the disk is not in the round trip; a stop is looked at only after the
+        // write, so everything acknowledged is in the file. A peer that does not read its
         // acknowledgements must not block the receiver.
         ::send(m_fd, ack.data(), ack.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (Steady::now() - lastProgress < std::chrono::milliseconds(kProgressMs)) {
-            progressOwed = true;
-        } else {
-            if (!hand()) {
-                PostProgress(true, true);
-                return;
-            }
-            tell();
+        if (!WriteAt(m_fileFd, buffer.data(), take, received)) {
+            fail();
+            return;
         }
+        received += static_cast<int64_t>(take);
+        if (Steady::now() - lastProgress < std::chrono::milliseconds(kProgressMs))
+            progressOwed = true;
+        else
+            tell();
     }
-    // Ending: what was acknowledged is written before the file is given back.
-    if (!flush()) {
-        if (!m_stop)
-            PostProgress(true, true);
-        return;
-    }
-    m_received->store(written.load());
+    m_received->store(received);
     if (peerGone && !m_stop) {
         // What arrived last is told before the end.
         PostProgress(false, true);

@@ -1,8 +1,7 @@
 #pragma once
 // TDccReader: the thread of a DCC receive connection. It reads what arrives, acknowledges each
-// piece at once and has the pieces written, in order and in large runs, to their place in the
-// file by a writer thread of its own (TFileWriter), so a block's round trip waits neither for the
-// main thread nor for the disk. The main thread hears
+// piece at once and writes it to its place in the file while the acknowledgement travels, so a
+// block's round trip waits neither for the main thread nor for the disk. The main thread hears
 // of the progress, coalesced, and is the only one to touch the file once the thread has ended
 // (everything acknowledged is written by then).
 #include <QObject>

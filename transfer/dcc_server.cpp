@@ -290,7 +290,8 @@ TDccServer::TEnd TDccServer::Serve(const TSendJob& job, int dataFd, int listenFd
     // The file is read ahead in large pieces; blocks are cut from them, each sent with one call.
     std::vector<char> readAhead(65536);
     size_t aheadAt = 0, aheadHave = 0;
-    auto sendBlock = [&](size_t want) {
+    // At least `want` bytes ahead, if the file has them.
+    auto fill = [&](size_t want) {
         while (aheadHave - aheadAt < want) {
             // What is left moves to the front and the rest of the buffer is filled.
             std::memmove(readAhead.data(), readAhead.data() + aheadAt, aheadHave - aheadAt);
@@ -300,12 +301,17 @@ TDccServer::TEnd TDccServer::Serve(const TSendJob& job, int dataFd, int listenFd
             do
                 r = ::read(fileFd, readAhead.data() + aheadHave, readAhead.size() - aheadHave);
             while (r < 0 && errno == EINTR);
-            // A file that became shorter than the offer can never reach the size: treat it as a
-            // read error instead of waiting for acknowledgements that cannot come.
             if (r <= 0)
-                return TIo::FileFailed;
+                return false;
             aheadHave += static_cast<size_t>(r);
         }
+        return true;
+    };
+    auto sendBlock = [&](size_t want) {
+        // A file that became shorter than the offer can never reach the size: treat it as a read
+        // error instead of waiting for acknowledgements that cannot come.
+        if (!fill(want))
+            return TIo::FileFailed;
         const TIo io = writeAll(readAhead.data() + aheadAt, want);
         aheadAt += want;
         return io;
@@ -332,6 +338,10 @@ TDccServer::TEnd TDccServer::Serve(const TSendJob& job, int dataFd, int listenFd
                 sent = m_bytesSent += static_cast<int64_t>(n);
                 m_percent = Percent(sent, job.Size);
                 progressOwed = true;
+                // The next block is read while this one's acknowledgement is on its way, so the
+                // file stays out of the round trip; a failure is told when that block is due.
+                fill(
+                    static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(blockSize), job.Size - sent)));
             }
             if (sent >= job.Size) {
                 if (progressOwed)
