@@ -3,6 +3,7 @@
 #include "app/client.h"
 #include "app/host.h"
 #include "config/options_apply.h"
+#include "config/settings_file.h"
 #include "display/log_files.h"
 #include "display/output_pipeline.h"
 #include "display/palette.h"
@@ -56,7 +57,7 @@ void TConfigWiring::ApplyViewColors() {
     const TSettings& s = m_client.Settings();
     TRgb background = ColorOf(s.ActiveColors, SlotBackground);
     TRgb text = ColorOf(s.ActiveColors, SlotText);
-    TViewFont font{s.FName, s.FSize, s.FCharset, StyleFromText(s.FStyle)};
+    TViewFont font{s.FName, s.FSize, s.FCharset, TextToFontStyle(s.FStyle)};
     for (int i = 0; i < m_client.Windows().Count(); ++i) {
         IOutputView* view = m_client.Windows().At(i).OutputView.get();
         if (!view)

@@ -31,23 +31,6 @@ void TakeField(const TSettingDecl& d, const TSettings& from, TSettings& to) {
 
 } // namespace
 
-std::string StyleText(const TFontStyle& style) {
-    std::string out = "[....]";
-    if (style.Bold)
-        out[1] = 'B';
-    if (style.Italic)
-        out[2] = 'I';
-    if (style.Underline)
-        out[3] = 'U';
-    if (style.StrikeOut)
-        out[4] = 'S';
-    return out;
-}
-
-TFontStyle StyleFromText(const std::string& text) {
-    return TextToFontStyle(text);
-}
-
 TControlValue ControlValue(const TSettingDecl& d, const TSettings& s) {
     switch (d.control.kind) {
     case TControlKind::Check:

@@ -60,7 +60,3 @@ private:
     const TConnectionState& m_state;
     const TLanguageTexts& m_language;
 };
-
-// "[B...]" <-> style.
-std::string StyleText(const TFontStyle& style);
-TFontStyle StyleFromText(const std::string& text);

@@ -8,6 +8,7 @@
 #include "config/generate_name.h"
 #include "config/options_platform.h"
 #include "config/options_rules.h"
+#include "config/settings_file.h"
 #include "config/ui/language_ui.h"
 #include "notify/sound_events.h"
 #include "protocol/server_link.h"
@@ -90,7 +91,7 @@ public:
     void ApplyWidgetColors() override {
         const TSettings& s = m_form.Client().Settings();
         QColor background = ToColor(SchemeColor(s.ActiveColors, SlotBackground));
-        QFont font = ToQFont(TViewFont{s.FName, s.FSize, s.FCharset, StyleFromText(s.FStyle)});
+        QFont font = ToQFont(TViewFont{s.FName, s.FSize, s.FCharset, TextToFontStyle(s.FStyle)});
         auto paint = [&](QWidget* w, QColor text) {
             QPalette p = w->palette();
             p.setColor(QPalette::Base, background);
@@ -379,7 +380,7 @@ TOptionsEdit TOptionsDialog::Collect() const {
 
 TViewFont TOptionsDialog::EditFont() const {
     const TSettings& v = m_edit.settings;
-    return TViewFont{v.FName, v.FSize, v.FCharset, StyleFromText(v.FStyle)};
+    return TViewFont{v.FName, v.FSize, v.FCharset, TextToFontStyle(v.FStyle)};
 }
 
 void TOptionsDialog::FontsClick() {
@@ -399,7 +400,7 @@ void TOptionsDialog::FontsClick() {
     v.FName = chosen.Name;
     v.FSize = chosen.Size;
     v.FCharset = chosen.Charset;
-    v.FStyle = StyleText(chosen.Style);
+    v.FStyle = FontStyleToText(chosen.Style);
     m_edit.ColorsEdited = true;
     RedrawPreview();
 }

@@ -1,4 +1,5 @@
 #include "config/options_apply.h"
+#include "config/settings_file.h"
 #include "notify/sound_events.h"
 #include "plugins/plugins.h"
 #include "settings_dump.h"
@@ -330,7 +331,7 @@ TEST_F(OptionsApply, OnlyTheFirstSchemeIsEverEdited) {
     d.v.FName = "DejaVu Sans Mono";
     d.v.FSize = 12;
     d.v.FCharset = 204;
-    d.v.FStyle = StyleText({true, true, false, true});
+    d.v.FStyle = FontStyleToText({true, true, false, true});
     ASSERT_TRUE(d.Ok());
     EXPECT_EQ(s.ColorSchemes[0], first);
     EXPECT_EQ(s.ColorSchemes[1], second);
