@@ -1,6 +1,9 @@
 #pragma once
 // What several benchmarks share: the loopback stream of a 2,000-nick channel and its coloured
-// lines, sending all of a text, a process's memory figures, and an Xvfb of the bench's own.
+// lines, sending all of a text, a process's memory figures, an Xvfb of the bench's own, and the
+// client's settings for the loopback server.
+#include "config/settings.h"
+
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
@@ -119,6 +122,25 @@ inline pid_t StartXvfb(int display) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return pid;
+}
+
+// Xvfb on a display of this process's own, with Qt pointed at it; the Xvfb process.
+inline pid_t StartXvfbForQt() {
+    const int display = 90 + static_cast<int>(getpid() % 100);
+    const pid_t xvfb = StartXvfb(display);
+    ::setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return xvfb;
+}
+
+// One server, the loopback one on port, as "ann", without reconnects or logs.
+inline void UseLoopbackServer(TSettings& s, int port) {
+    s.Servers = {"127.0.0.1:" + std::to_string(port)};
+    s.ServerCount = 1;
+    s.ActiveServer = 0;
+    s.Nickname = "ann";
+    s.Reconnect = false;
+    s.SaveLog = false;
 }
 
 } // namespace bench

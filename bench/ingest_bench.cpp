@@ -255,12 +255,7 @@ double RunClient(TClient& client, FloodServer& server, int floodLines, double& d
     std::atomic<double> result{-2};
     std::thread serve([&] { result = server.ServeOne(); });
     auto& s = client.Settings();
-    s.Servers = {"127.0.0.1:" + std::to_string(server.Port())};
-    s.ServerCount = 1;
-    s.ActiveServer = 0;
-    s.Nickname = "ann";
-    s.Reconnect = false;
-    s.SaveLog = false;
+    bench::UseLoopbackServer(s, server.Port());
     client.Link().Connect1Click();
     QElapsedTimer limit;
     limit.start();

@@ -44,7 +44,6 @@
 namespace {
 
 using bench::SendAll;
-using bench::StartXvfb;
 using bench::StatusKb;
 using Clock = std::chrono::steady_clock;
 
@@ -210,10 +209,7 @@ int main(int argc, char** argv) {
     ::close(listenFd);
     ::close(goPipe[0]);
 
-    const int display = 90 + static_cast<int>(getpid() % 100);
-    const pid_t xvfb = StartXvfb(display);
-    qputenv("DISPLAY", (":" + std::to_string(display)).c_str());
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    const pid_t xvfb = bench::StartXvfbForQt();
     QTemporaryDir home;
     if (qEnvironmentVariableIsEmpty("QUORVEL_HOME"))
         qputenv("QUORVEL_HOME", home.path().toUtf8());
@@ -249,12 +245,7 @@ int main(int argc, char** argv) {
 
         TClient& client = window.Client();
         auto& s = client.Settings();
-        s.Servers = {"127.0.0.1:" + std::to_string(port)};
-        s.ServerCount = 1;
-        s.ActiveServer = 0;
-        s.Nickname = "ann";
-        s.Reconnect = false;
-        s.SaveLog = false;
+        bench::UseLoopbackServer(s, port);
         s.Timestamp = true;
         client.Link().Connect1Click();
         QElapsedTimer limit;

@@ -51,7 +51,6 @@ namespace {
 
 using bench::ChannelLine;
 using bench::SendAll;
-using bench::StartXvfb;
 using bench::StatusKb;
 using Clock = std::chrono::steady_clock;
 const char* kEndToken = "bench-end";
@@ -282,12 +281,7 @@ TClientRun RunClient(int lines, int rate, pid_t xvfb, bool watchPaints) {
     window.show();
     TClient& client = window.Client();
     auto& s = client.Settings();
-    s.Servers = {"127.0.0.1:" + std::to_string(server.Port())};
-    s.ServerCount = 1;
-    s.ActiveServer = 0;
-    s.Nickname = "ann";
-    s.Reconnect = false;
-    s.SaveLog = false;
+    bench::UseLoopbackServer(s, server.Port());
     s.Timestamp = true;
     client.Output().ShowLineTap = [&run](const std::string& window, const std::string& text) {
         if (window == "#bench" && text.find("line ") != std::string::npos)
@@ -562,10 +556,7 @@ int main(int argc, char** argv) {
         else
             paced = std::atoi(argv[i]);
     }
-    const int display = 90 + static_cast<int>(getpid() % 100);
-    const pid_t xvfb = StartXvfb(display);
-    qputenv("DISPLAY", (":" + std::to_string(display)).c_str());
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    const pid_t xvfb = bench::StartXvfbForQt();
     QTemporaryDir home;
     if (qEnvironmentVariableIsEmpty("QUORVEL_HOME"))
         qputenv("QUORVEL_HOME", home.path().toUtf8());
